@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# Placeholder until the print tests land: nothing to start yet.
+exit 0

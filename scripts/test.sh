@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Set-up, build and run every test headless: the normal build, the sanitizer build,
+# a short bounded run of each fuzz target, with a CUPS queue for the print tests.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+bash "$here/scripts/setup.sh" --test
+export QT_QPA_PLATFORM=offscreen
+
+bash "$here/scripts/cups_setup.sh" || { echo "CUPS set-up failed"; exit 1; }
+
+echo "== build and test"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$here/build" -j "$jobs"
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure
+
+echo "== sanitizer build and test"
+cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
+cmake --build "$here/build-asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure
+
+echo "== fuzz targets (bounded)"
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKIV_BUILD_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
+cmake --build "$here/build-fuzz" -j "$jobs"
+for f in "$here"/build-fuzz/fuzz/fuzz_*; do
+  [[ -x "$f" ]] || continue
+  name=$(basename "$f")
+  corpus="$here/fuzz/corpus/${name#fuzz_}"
+  work=$(mktemp -d)
+  [[ -d "$corpus" ]] && cp -r "$corpus/." "$work/"
+  echo "-- $name"
+  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${KIV_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 3
+  rm -rf "$work"
+done
+echo "all tests passed"

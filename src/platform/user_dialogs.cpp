@@ -1,0 +1,84 @@
+#include "platform/user_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kiv {
+namespace {
+
+class QtDialogs : public UserDialogs {
+public:
+    void message(QWidget* parent, Icon icon, const QString& title, const QString& text) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    bool askYesNo(QWidget* parent, Icon icon, const QString& title, const QString& text, bool defaultIsYes) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(defaultIsYes ? QMessageBox::Yes : QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                            const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    }
+
+    QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                            const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+
+private:
+    static QMessageBox::Icon toQt(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::Warning: return QMessageBox::Warning;
+        case Icon::Critical: return QMessageBox::Critical;
+        case Icon::Question: return QMessageBox::Question;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+QtDialogs& qtDialogs()
+{
+    static QtDialogs d;
+    return d;
+}
+
+UserDialogs* installed = nullptr;
+
+}  // namespace
+
+UserDialogs& UserDialogs::current()
+{
+    return installed ? *installed : qtDialogs();
+}
+
+void UserDialogs::install(UserDialogs* dialogs)
+{
+    installed = dialogs;
+}
+
+void showInformation(QWidget* parent, const QString& title, const QString& text)
+{
+    UserDialogs::current().message(parent, UserDialogs::Icon::Information, title, text);
+}
+
+void showWarning(QWidget* parent, const QString& title, const QString& text)
+{
+    UserDialogs::current().message(parent, UserDialogs::Icon::Warning, title, text);
+}
+
+void showCritical(QWidget* parent, const QString& title, const QString& text)
+{
+    UserDialogs::current().message(parent, UserDialogs::Icon::Critical, title, text);
+}
+
+}  // namespace kiv

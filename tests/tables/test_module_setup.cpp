@@ -1,0 +1,94 @@
+#include "tables/kiv_w.h"
+#include "test_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace kiv;
+
+struct SpecCase {
+    const char* text;
+    bool accepted;
+};
+
+class CoordinatePattern : public ::testing::TestWithParam<SpecCase> {};
+
+TEST_P(CoordinatePattern, AcceptsOnlyWellFormedSpecs)
+{
+    const SpecCase c = GetParam();
+    EXPECT_EQ(matchesCoordinateSpec(QString::fromUtf8(c.text)), c.accepted) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoordinatePattern,
+    ::testing::Values(SpecCase{"5,10", true}, SpecCase{"5,10,20", true}, SpecCase{"5,10,20,1", true},
+                      SpecCase{"5,10,,1", true}, SpecCase{"5,10|50,50,10", true},
+                      SpecCase{"5,10,20,1,0", true}, SpecCase{"5,10,,,", true},
+                      SpecCase{"５,１０", true},          // full-width digits
+                      SpecCase{"٥,١٠", true},             // Arabic-Indic digits
+                      SpecCase{"5,10\n", true},           // one trailing line feed
+                      SpecCase{"5,10\n\n", false}, SpecCase{"5,10,20,1,0,0", false}, SpecCase{"5", false},
+                      SpecCase{"", false}, SpecCase{"5,10|", false}, SpecCase{"5,10||50,50", false},
+                      SpecCase{"5, 10", false}, SpecCase{"-5,10", false}, SpecCase{"5.5,10", false},
+                      SpecCase{"|5,10", false}, SpecCase{" 5,10", false}));
+
+TEST(UnicodeDigits, ReadByTheirValue)
+{
+    qint64 v = 0;
+    ASSERT_TRUE(parseUnicodeDigits(QStringLiteral("１２"), &v));
+    EXPECT_EQ(v, 12);
+    ASSERT_TRUE(parseUnicodeDigits(QStringLiteral("٣0"), &v));
+    EXPECT_EQ(v, 30);
+    EXPECT_FALSE(parseUnicodeDigits(QString(), &v));
+    EXPECT_FALSE(parseUnicodeDigits(QStringLiteral("1a"), &v));
+    EXPECT_FALSE(parseUnicodeDigits(QStringLiteral("-1"), &v));
+    EXPECT_FALSE(parseUnicodeDigits(QStringLiteral("99999999999999999999"), &v));
+}
+
+TEST(FieldLists, HaveTheFileFormNames)
+{
+    EXPECT_EQ(NON_MONEY_FIELDS.size(), 16);
+    ASSERT_EQ(MONEY_FIELDS.size(), 20);
+    EXPECT_EQ(MONEY_FIELDS.last(), QStringLiteral("十京"));
+    EXPECT_EQ(MONEY_FIELDS.at(3), QStringLiteral("拾"));
+    ASSERT_EQ(TEMPLATE_FIELDS.size(), 39);
+    EXPECT_EQ(TEMPLATE_FIELDS.mid(0, 3),
+              (QStringList{QStringLiteral("票据名称"), QStringLiteral("金额栏数"), QStringLiteral("整体边距")}));
+}
+
+TEST(DataFolder, CreatedWhenAbsentLeftAloneOtherwise)
+{
+    {
+        kivtest::ScopedWorkDir wd;
+        ensureDataFolder();
+        EXPECT_TRUE(QFileInfo(wd.file("data")).isDir());
+    }
+    {
+        kivtest::ScopedWorkDir wd;
+        wd.makeDataFolder();
+        QFile keep(wd.file("data/keep.txt"));
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.write("x");
+        keep.close();
+        ensureDataFolder();
+        EXPECT_TRUE(QFile::exists(wd.file("data/keep.txt")));
+    }
+    {
+        kivtest::ScopedWorkDir wd;
+        QFile plain(wd.file("data"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        EXPECT_NO_THROW(ensureDataFolder());
+        EXPECT_TRUE(QFileInfo(wd.file("data")).isFile());
+    }
+}
+
+TEST(ButtonStyle, SixRulesEveryPushButtonSelectorLiteral)
+{
+    const QString s = button_style();
+    EXPECT_EQ(s.count(QLatin1Char('{')), 6);
+    EXPECT_EQ(s.count(QStringLiteral("QPushButton")), 6);
+    EXPECT_TRUE(s.contains(QStringLiteral("QPushButton#BF:hover")));
+    EXPECT_TRUE(s.contains(QStringLiteral("QPushButton#HF:hover")));
+}
