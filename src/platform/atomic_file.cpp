@@ -1,4 +1,4 @@
-#include "tables/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include "tables/error.h"
 
