@@ -1,0 +1,22 @@
+#pragma once
+// Spreadsheet exchange: the first worksheet of an xlsx workbook in, a header row and text
+// cells out.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace kiv {
+
+// The first worksheet as rows of cell texts, placed by their references: omitted cells and
+// rows are empty texts, every row padded to the widest row. Shared, inline and rich text
+// (phonetic runs skipped) as written; numbers as their shortest decimal in fixed notation;
+// date-formatted numbers as "yyyy-MM-dd HH:MM:SS"; booleans "TRUE"/"FALSE"; text never trimmed.
+// Throws Error naming the file for anything unreadable or hostile.
+QVector<QStringList> readXlsxFirstSheet(const QString& path);
+
+// Writes one worksheet "Sheet1": row 1 the headers (bold, thin border, centred, top-aligned),
+// then one row per entry, every cell as text (an empty text leaves the cell empty).
+// Written atomically; throws Error when the workbook cannot be written.
+void writeXlsx(const QString& path, const QStringList& headers, const QVector<QStringList>& rows);
+
+}  // namespace kiv
