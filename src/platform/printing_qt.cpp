@@ -1,0 +1,315 @@
+#include "platform/printing_qt.h"
+
+#include "tables/error.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace kiv {
+
+struct QtPrinterSystem::Device {
+    QString name;
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPainter> painter;  // destroyed before the printer
+    DeviceFont font;
+    bool fontSelected = false;
+    bool documentOpen = false;
+    int pagesStarted = 0;
+};
+
+namespace {
+
+struct FaceAlias {
+    const char* face;
+    const char* families[3];
+};
+
+// Windows face names of Chinese bills and the installed families that look closest.
+const FaceAlias kAliases[] = {
+    {"宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
+    {"新宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
+    {"SimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
+    {"NSimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
+    {"黑体", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
+    {"SimHei", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
+    {"微软雅黑", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
+    {"Microsoft YaHei", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
+    {"楷体", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}},
+    {"楷体_GB2312", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}},
+    {"KaiTi", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}},
+    {"仿宋", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}},
+    {"仿宋_GB2312", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}},
+    {"FangSong", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}},
+};
+
+int qtWeight(int gdiWeight)
+{
+    struct Step {
+        int gdi;
+        int qt;
+    };
+    static const Step steps[] = {{100, QFont::Thin},   {200, QFont::ExtraLight}, {300, QFont::Light},
+                                 {400, QFont::Normal}, {500, QFont::Medium},     {600, QFont::DemiBold},
+                                 {700, QFont::Bold},   {800, QFont::ExtraBold},  {900, QFont::Black}};
+    if (gdiWeight <= 0) return QFont::Normal;  // "don't care"
+    const Step* best = &steps[0];
+    for (const Step& s : steps)
+        if (std::abs(s.gdi - gdiWeight) < std::abs(best->gdi - gdiWeight)) best = &s;
+    return best->qt;
+}
+
+QString handleError(const char* what)
+{
+    return QStringLiteral("无效的%1句柄").arg(QString::fromUtf8(what));
+}
+
+}  // namespace
+
+QString installedFamilyFor(const QString& face)
+{
+    const QStringList installed = QFontDatabase().families();
+    for (const FaceAlias& a : kAliases) {
+        if (face.compare(QString::fromUtf8(a.face), Qt::CaseInsensitive) != 0) continue;
+        for (const char* f : a.families) {
+            if (f && installed.contains(QString::fromUtf8(f), Qt::CaseInsensitive)) return QString::fromUtf8(f);
+        }
+        break;
+    }
+    return face;
+}
+
+DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevice* device)
+{
+    DeviceFont out;
+    QFont& f = out.font;
+    f.setFamily(installedFamilyFor(face));
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    f.setWeight(qtWeight(weight));
+    // Metrics at a large em are the design proportions; at small sizes they come rounded.
+    const int probeEm = 10000;
+    f.setPixelSize(probeEm);
+    const QFontMetricsF probe(f, device);
+    const double ascentPerEm = probe.ascent() / probeEm;
+    const double descentPerEm = probe.descent() / probeEm;
+    int em;
+    if (height > 0) {
+        const double cellPerEm = ascentPerEm + descentPerEm;
+        em = qRound(cellPerEm > 0 ? height / cellPerEm : double(height));
+    } else if (height < 0) {
+        em = -height;
+    } else {
+        em = qRound(12.0 * device->logicalDpiY() / 72.0);
+    }
+    em = qMax(em, 1);
+    f.setPixelSize(em);
+    out.ascent = ascentPerEm * em;
+    out.descent = descentPerEm * em;
+    return out;
+}
+
+QtPrinterSystem::QtPrinterSystem() = default;
+
+QtPrinterSystem::QtPrinterSystem(const QString& printerName, const QString& outputFile, int dpi)
+    : pdfMode_(true), pdfPrinter_(printerName), pdfFile_(outputFile), pdfDpi_(dpi)
+{
+}
+
+QtPrinterSystem::~QtPrinterSystem()
+{
+    // A document still open here was never ended: it must not come out half printed.
+    for (auto& kv : devices_) {
+        Device& d = *kv.second;
+        if (d.painter && d.painter->isActive()) {
+            d.printer->abort();
+            d.painter->end();
+        }
+    }
+}
+
+QStringList QtPrinterSystem::enumPrinters()
+{
+    if (pdfMode_) return {pdfPrinter_};
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtPrinterSystem::defaultPrinter()
+{
+    if (pdfMode_) return pdfPrinter_;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool QtPrinterSystem::isListed(const QString& name)
+{
+    return !name.isEmpty() && enumPrinters().contains(name);
+}
+
+PrinterSystem::Handle QtPrinterSystem::openPrinter(const QString& name, bool)
+{
+    // Qt would quietly print on another printer for an unknown name.
+    if (!isListed(name)) throw Error(QStringLiteral("无法打开打印机“%1”：系统中没有这台打印机").arg(name));
+    const Handle h = next_++;
+    printers_[h] = name;
+    return h;
+}
+
+const QString& QtPrinterSystem::printerName(Handle printer) const
+{
+    auto it = printers_.find(printer);
+    if (it == printers_.end()) throw Error(handleError("打印机"));
+    return it->second;
+}
+
+int QtPrinterSystem::pageOrientation(Handle printer)
+{
+    return orientations_.value(printerName(printer), DMORIENT_PORTRAIT);
+}
+
+void QtPrinterSystem::setPageOrientation(Handle printer, int orientation)
+{
+    if (orientation != DMORIENT_PORTRAIT && orientation != DMORIENT_LANDSCAPE)
+        throw Error(QStringLiteral("无效的纸张方向: %1").arg(orientation));
+    orientations_[printerName(printer)] = orientation;
+}
+
+void QtPrinterSystem::closePrinter(Handle printer)
+{
+    if (printers_.erase(printer) == 0) throw Error(handleError("打印机"));
+}
+
+PrinterSystem::Handle QtPrinterSystem::createDC(const QString& name)
+{
+    if (!isListed(name)) throw Error(QStringLiteral("无法连接打印机“%1”：系统中没有这台打印机").arg(name));
+    auto d = std::make_unique<Device>();
+    d->name = name;
+    d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (pdfMode_) {
+        d->printer->setOutputFormat(QPrinter::PdfFormat);
+        d->printer->setOutputFileName(pdfFile_);
+        d->printer->setResolution(pdfDpi_);
+        // A file has no unprintable border: positions count from the paper's corner.
+        d->printer->setFullPage(true);
+    } else {
+        d->printer->setPrinterName(name);
+        if (d->printer->printerName() != name || !d->printer->isValid())
+            throw Error(QStringLiteral("无法连接打印机“%1”").arg(name));
+    }
+    const int orientation = orientations_.value(name, DMORIENT_PORTRAIT);
+    d->printer->setPageOrientation(orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait);
+    d->font = fontForDevice(QStringLiteral("宋体"), 0, FW_NORMAL, d->printer.get());
+    const Handle h = next_++;
+    devices_[h] = std::move(d);
+    return h;
+}
+
+QtPrinterSystem::Device& QtPrinterSystem::device(Handle dc)
+{
+    auto it = devices_.find(dc);
+    if (it == devices_.end()) throw Error(handleError("设备"));
+    return *it->second;
+}
+
+QPrinter* QtPrinterSystem::printerOf(Handle dc)
+{
+    return device(dc).printer.get();
+}
+
+void QtPrinterSystem::deleteDC(Handle dc)
+{
+    Device& d = device(dc);
+    if (d.painter && d.painter->isActive()) {
+        // Ended without endDoc: drop the job rather than print what was drawn so far.
+        d.printer->abort();
+        d.painter->end();
+    }
+    devices_.erase(dc);
+}
+
+int QtPrinterSystem::logPixelsX(Handle dc)
+{
+    Device& d = device(dc);
+    return d.printer->logicalDpiX();
+}
+
+PrinterSystem::Handle QtPrinterSystem::createFont(const QString& face, int height, int weight)
+{
+    const Handle h = next_++;
+    fonts_[h] = FontSpec{face, height, weight};
+    return h;
+}
+
+void QtPrinterSystem::deleteFont(Handle font)
+{
+    if (fonts_.erase(font) == 0) throw Error(handleError("字体"));
+}
+
+void QtPrinterSystem::selectFont(Handle dc, Handle font)
+{
+    Device& d = device(dc);
+    auto it = fonts_.find(font);
+    if (it == fonts_.end()) throw Error(handleError("字体"));
+    d.font = fontForDevice(it->second.face, it->second.height, it->second.weight, d.printer.get());
+    d.fontSelected = true;
+    if (d.painter && d.painter->isActive()) d.painter->setFont(d.font.font);
+}
+
+void QtPrinterSystem::startDoc(Handle dc, const QString& documentName)
+{
+    Device& d = device(dc);
+    if (d.documentOpen) throw Error(QStringLiteral("打印文档已经开始"));
+    d.printer->setDocName(documentName);
+    d.painter = std::make_unique<QPainter>();
+    if (!d.painter->begin(d.printer.get()))
+        throw Error(QStringLiteral("无法在打印机“%1”上开始打印文档").arg(d.name));
+    d.painter->setFont(d.font.font);
+    d.documentOpen = true;
+    d.pagesStarted = 0;
+}
+
+void QtPrinterSystem::startPage(Handle dc)
+{
+    Device& d = device(dc);
+    if (!d.documentOpen) throw Error(QStringLiteral("打印文档尚未开始"));
+    // Qt opens the first page with the document; every later page needs newPage.
+    if (d.pagesStarted > 0 && !d.printer->newPage()) throw Error(QStringLiteral("无法开始新的一页"));
+    ++d.pagesStarted;
+}
+
+void QtPrinterSystem::endPage(Handle dc)
+{
+    Device& d = device(dc);
+    if (!d.documentOpen || d.pagesStarted == 0) throw Error(QStringLiteral("没有正在打印的页面"));
+}
+
+void QtPrinterSystem::endDoc(Handle dc)
+{
+    Device& d = device(dc);
+    if (!d.documentOpen) throw Error(QStringLiteral("打印文档尚未开始"));
+    d.documentOpen = false;
+    const bool ended = d.painter->end();
+    if (!ended || d.printer->printerState() == QPrinter::Error)
+        throw Error(QStringLiteral("打印文档未能送到打印机“%1”").arg(d.name));
+}
+
+void QtPrinterSystem::textOut(Handle dc, int x, int y, const QString& text)
+{
+    Device& d = device(dc);
+    if (!d.documentOpen) throw Error(QStringLiteral("打印文档尚未开始"));
+    if (text.isEmpty()) return;
+    d.painter->drawText(QPointF(x, y + d.font.ascent), text);
+}
+
+int QtPrinterSystem::textExtent(Handle dc, const QString& text)
+{
+    Device& d = device(dc);
+    return qRound(QFontMetricsF(d.font.font, d.printer.get()).horizontalAdvance(text));
+}
+
+}  // namespace kiv

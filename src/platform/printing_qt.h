@@ -1,0 +1,88 @@
+#pragma once
+// The printer layer over Qt Print Support: the system's printers (CUPS here, the spooler
+// on Windows), or a PDF output mode with one printer that writes every document to a file.
+#include "platform/printing.h"
+
+#include <QFont>
+#include <QHash>
+#include <map>
+#include <memory>
+
+class QPaintDevice;
+class QPainter;
+class QPrinter;
+
+namespace kiv {
+
+class QtPrinterSystem : public PrinterSystem {
+public:
+    QtPrinterSystem();
+    // PDF mode: the only printer is `printerName`; its documents go to `outputFile` at `dpi`.
+    QtPrinterSystem(const QString& printerName, const QString& outputFile, int dpi = 600);
+    ~QtPrinterSystem() override;
+
+    QStringList enumPrinters() override;
+    QString defaultPrinter() override;
+    Handle openPrinter(const QString& name, bool fullAccess) override;
+    int pageOrientation(Handle printer) override;
+    void setPageOrientation(Handle printer, int orientation) override;
+    void closePrinter(Handle printer) override;
+    Handle createDC(const QString& printerName) override;
+    void deleteDC(Handle dc) override;
+    int logPixelsX(Handle dc) override;
+    Handle createFont(const QString& face, int height, int weight) override;
+    void deleteFont(Handle font) override;
+    void selectFont(Handle dc, Handle font) override;
+    void startDoc(Handle dc, const QString& documentName) override;
+    void startPage(Handle dc) override;
+    void endPage(Handle dc) override;
+    void endDoc(Handle dc) override;
+    void textOut(Handle dc, int x, int y, const QString& text) override;
+    int textExtent(Handle dc, const QString& text) override;
+
+    // The QPrinter behind a device context (tests read its settings).
+    QPrinter* printerOf(Handle dc);
+
+private:
+    struct FontSpec {
+        QString face;
+        int height = 0;
+        int weight = FW_NORMAL;
+    };
+    struct Device;
+
+    bool isListed(const QString& name);
+    Device& device(Handle dc);
+    const QString& printerName(Handle printer) const;
+
+    bool pdfMode_ = false;
+    QString pdfPrinter_;
+    QString pdfFile_;
+    int pdfDpi_ = 600;
+
+    Handle next_ = 1;
+    std::map<Handle, QString> printers_;
+    std::map<Handle, std::unique_ptr<Device>> devices_;
+    std::map<Handle, FontSpec> fonts_;
+    // The orientation last set through this layer, per printer name.
+    QHash<QString, int> orientations_;
+};
+
+// The installed family that stands in for a Windows face name (宋体, 黑体, 楷体, 仿宋 ...);
+// other names come back unchanged.
+QString installedFamilyFor(const QString& face);
+
+// A font for a device and its unrounded design metrics in device pixels.
+struct DeviceFont {
+    QFont font;
+    double ascent = 0;
+    double descent = 0;
+};
+
+// A font of `face` whose ascent + descent is `height` device pixels (height > 0), whose em
+// is -height pixels (height < 0), or of a default size (0). The em is a whole number of
+// pixels (font engines size by whole pixels), so the cell comes as close as that allows.
+// No kerning: what is measured is what is drawn.
+DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevice* device);
+
+}  // namespace kiv

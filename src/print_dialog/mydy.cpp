@@ -1,0 +1,206 @@
+// The print dialog's construction, its stored defaults, the font faces and the preview.
+#include "print_dialog/mydy.h"
+
+#include "platform/printing.h"
+#include "platform/user_dialogs.h"
+#include "print_dialog/print_settings.h"
+#include "tables/error.h"
+#include "tables/kiv_w.h"
+#include "tables/table_file.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTransform>
+
+#include <exception>
+
+using namespace kiv;
+
+namespace {
+
+QString reasonOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Error& err) {
+        return err.message();
+    } catch (const std::exception& err) {
+        return QString::fromUtf8(err.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+}  // namespace
+
+MyDy::MyDy(QWidget* parent, QWidget* mykiv, PrintData data)
+    : QWidget(parent), mykiv_instance(mykiv), raw_data(std::move(data))
+{
+    max_cols = raw_data.max_cols;
+    all_money_units = MONEY_FIELDS;
+    msb_je = overflowUnit(max_cols);
+    setupUi(this);
+    cached_bfb.reset();
+    cached_printer_name.reset();
+    // The dialog opens whatever the printers and the stored tables are like.
+    try {
+        szkj();
+    } catch (...) {
+        showWarning(this, QStringLiteral("警告"),
+                    QStringLiteral("打印设置未能全部载入:\n") + reasonOf(std::current_exception()));
+    }
+    connect(dy_dy_an, &QPushButton::clicked, this, [this] { on_print_clicked(); });
+    connect(dy_xz_an, &QPushButton::clicked, this, [this] { dj_xz_an(); });
+}
+
+void MyDy::szkj()
+{
+    bq0->setStyleSheet(QStringLiteral("color:#0096fa;"));
+    dy_dy_an->setStyleSheet(QStringLiteral("color:#339966;font-weight: bold;"));
+    dy_kk_img->setStyleSheet(QStringLiteral("border:1px;border-style:solid;border-color:#dddddd;"));
+    dy_kk_zy->setToolTip(QStringLiteral("可从office、wps中复制"));
+
+    QStringList printers;
+    try {
+        printers = PrinterSystem::current().enumPrinters();
+    } catch (...) {
+        showWarning(this, QStringLiteral("警告"),
+                    QStringLiteral("无法获取打印机列表:\n") + reasonOf(std::current_exception()));
+    }
+    dy_kk_dyj->addItems(printers);
+    dy_kk_zy->addItems(loadFontFaces());
+
+    load_mrsz();
+
+    dy_kk_zbj->setValue(raw_data.zbj);
+    dy_kk_sbj->setValue(raw_data.sbj);
+    // A PrintData without records keeps the form's "共?页".
+    if (raw_data.final_data.columnCount() > 0 || raw_data.final_data.rowCount() > 0) {
+        dy_zys->setText(QStringLiteral("共 ") + QString::number(raw_data.final_data.rowCount()) + QStringLiteral(" 页"));
+        dy_zys->setStyleSheet(QStringLiteral("color:#aaaaaa;"));
+    }
+
+    connect(dy_dxk_h, &QRadioButton::toggled, this, [this] { xz_pt(); });
+    connect(dy_dxk_z, &QRadioButton::toggled, this, [this] { xz_pt(); });
+}
+
+QStringList MyDy::loadFontFaces()
+{
+    const auto writeBuiltIns = [this] {
+        try {
+            writeTableFile(file_font, builtInFontTable());
+        } catch (...) {
+            showWarning(this, QStringLiteral("警告"),
+                        QStringLiteral("字体样式未能保存:\n") + reasonOf(std::current_exception()));
+        }
+        return BUILTIN_FONT_FACES;
+    };
+    if (!QFile::exists(file_font)) return writeBuiltIns();
+    Table stored;
+    try {
+        stored = readTableFile(file_font);
+    } catch (...) {
+        // A damaged file is left for the user to restore, not overwritten.
+        showWarning(this, QStringLiteral("警告"),
+                    QStringLiteral("字体样式表无法读取，暂用内置字体样式:\n") + reasonOf(std::current_exception()));
+        return BUILTIN_FONT_FACES;
+    }
+    if (stored.rowCount() == 0 || stored.columnCount() == 0) return writeBuiltIns();
+    const QStringList faces = fontFacesOf(stored);
+    if (faces.isEmpty()) {
+        showWarning(this, QStringLiteral("警告"),
+                    QStringLiteral("字体样式表没有“字体样式”列，暂用内置字体样式。"));
+        return BUILTIN_FONT_FACES;
+    }
+    return faces;
+}
+
+void MyDy::load_mrsz()
+{
+    QString systemDefault;
+    try {
+        systemDefault = PrinterSystem::current().defaultPrinter();
+    } catch (...) {
+        // No default printer: the first listed one stays selected.
+    }
+    const PrintSettings builtIn = builtInPrintSettings(systemDefault);
+    PrintSettings s = builtIn;
+    if (QFile::exists(file_mrsz)) {
+        try {
+            s = printSettingsFromTable(readTableFile(file_mrsz), builtIn);
+        } catch (...) {
+            showWarning(this, QStringLiteral("警告"),
+                        QStringLiteral("打印默认设置无法读取，暂用内置设置:\n") + reasonOf(std::current_exception()));
+        }
+    }
+
+    const int printer = dy_kk_dyj->findText(s.printer, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (printer >= 0) dy_kk_dyj->setCurrentIndex(printer);
+    const int face = dy_kk_zy->findText(s.font, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (face >= 0) dy_kk_zy->setCurrentIndex(face);
+    dy_kk_zh->setValue(s.font_size);
+    dy_dxk_h->setChecked(s.orientation == QStringLiteral("横向"));
+    dy_dxk_z->setChecked(s.orientation == QStringLiteral("纵向"));
+    xz_pt();
+}
+
+void MyDy::xz_pt()
+{
+    const QString name = raw_data.pj_name;
+    if (name.isEmpty()) return;
+    try {
+        dy_kk_img->setAlignment(Qt::AlignCenter);
+        QImage image;
+        // Only a plain name may become a path: "images/../x" must not be read.
+        if (isPlainBillName(name)) {
+            QFile file(QStringLiteral("images/") + name + QStringLiteral(".jpg"));
+            if (file.open(QIODevice::ReadOnly)) image = QImage::fromData(file.readAll());
+        }
+        if (!dy_dxk_h->isChecked()) image = image.transformed(QTransform().rotate(-90), Qt::SmoothTransformation);
+        if (image.isNull()) {
+            dy_kk_img->clear();
+            return;
+        }
+        dy_kk_img->setPixmap(QPixmap::fromImage(
+            image.scaled(dy_kk_img->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    } catch (...) {
+        showWarning(this, QStringLiteral("错误"),
+                    reasonOf(std::current_exception()) + QStringLiteral(":无“") + name + QStringLiteral("”图片！"));
+    }
+}
+
+void MyDy::dj_xz_an()
+{
+    dy_kk_zy->setPlaceholderText(QStringLiteral("可从office中复制"));
+    if (dy_xz_an->text() == QStringLiteral("新增")) {
+        dy_xz_an->setText(QStringLiteral("保存"));
+        dy_kk_zy->setEditable(true);
+        // Enter in the field must not add an entry that was never stored.
+        dy_kk_zy->setInsertPolicy(QComboBox::NoInsert);
+        dy_kk_zy->clearEditText();
+        dy_kk_zy->setFocus();
+        return;
+    }
+    dy_xz_an->setText(QStringLiteral("新增"));
+    const QString face = dy_kk_zy->currentText();
+    guarded(this, [&] {
+        Table stored = QFile::exists(file_font) ? readTableFile(file_font) : Table(QStringList{QStringLiteral("字体样式")});
+        const int c = stored.columnIndex(QStringLiteral("字体样式"));
+        const bool known = c >= 0 && stored.column(c).contains(face);
+        if (face.isEmpty() || known) return;
+        writeTableFile(file_font, fontTableWith(stored, face));
+        dy_kk_zy->addItem(face);
+    });
+    dy_kk_zy->setEditable(false);
+}
+
+void MyDy::save_default_settings(const QString& printer_name, const QString& font_ys)
+{
+    if (!dy_fxk_mrsz->isChecked()) return;
+    const PrintSettings s{printer_name, font_ys, dy_kk_zh->value(),
+                          dy_dxk_h->isChecked() ? QStringLiteral("横向") : QStringLiteral("纵向")};
+    std::optional<Table> stored;
+    if (QFile::exists(file_mrsz)) stored = readTableFile(file_mrsz);
+    writeTableFile(file_mrsz, defaultsTableWith(stored, s));
+}

@@ -1,0 +1,562 @@
+#include "print_dialog/mydy.h"
+#include "print_dialog/print_settings.h"
+#include "recording_printer.h"
+#include "scripted_dialogs.h"
+#include "tables/kiv_w.h"
+#include "tables/table_file.h"
+#include "test_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kiv;
+using kivtest::RecordingPrinter;
+using kivtest::ScriptedDialogs;
+
+namespace {
+
+PrintData billData(int records = 2, const QString& name = QStringLiteral("进账单"), int maxCols = 6)
+{
+    PrintData d;
+    QVector<QStringList> rows;
+    for (int i = 0; i < records; ++i) rows << QStringList{QStringLiteral("收款%1").arg(i)};
+    d.final_data = Table::fromRows({QStringLiteral("收款单位")}, rows);
+    d.final_zb = {{QStringLiteral("收款单位"), QStringLiteral("300,150")}};
+    d.pj_name = name;
+    d.max_cols = maxCols;
+    d.zbj = 20;
+    d.sbj = 30;
+    return d;
+}
+
+void storeDefaults(const QVector<QStringList>& rows, const QStringList& columns = PRINT_DEFAULTS_FIELDS)
+{
+    Table t = Table::fromRows(columns, rows);
+    writeTableFile(file_mrsz, t);
+}
+
+void storeFaces(const QStringList& faces)
+{
+    Table t(QStringList{QStringLiteral("字体样式")});
+    for (const QString& f : faces) t.appendRow({f});
+    writeTableFile(file_font, t);
+}
+
+QStringList storedFaces()
+{
+    return fontFacesOf(readTableFile(file_font));
+}
+
+QStringList items(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+class PrintDialog : public ::testing::Test {
+protected:
+    void SetUp() override { work.makeDataFolder(); }
+
+    std::unique_ptr<MyDy> open(PrintData data = billData())
+    {
+        return std::make_unique<MyDy>(nullptr, nullptr, std::move(data));
+    }
+
+    kivtest::ScopedWorkDir work;
+    ScriptedDialogs dialogs;
+    RecordingPrinter printer;
+};
+
+// A one-page table of hand-made PrintCells.
+PrintTable onePage(const QString& cell = QStringLiteral("10,20,甲"))
+{
+    return Table::fromRows({QStringLiteral("收款单位")}, {{cell}});
+}
+
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------------
+
+TEST_F(PrintDialog, WithoutStoredDefaultsOpensOnSystemDefaultsAndWritesBuiltInFaces)
+{
+    printer.defaultName = QStringLiteral("打印机B");
+    auto dy = open();
+    EXPECT_EQ(items(dy->dy_kk_dyj), printer.printers);
+    EXPECT_EQ(dy->dy_kk_dyj->currentText(), "打印机B");
+    EXPECT_EQ(items(dy->dy_kk_zy), (QStringList{"楷体", "宋体", "仿宋", "黑体"}));
+    EXPECT_EQ(dy->dy_kk_zy->currentText(), "宋体");
+    EXPECT_EQ(dy->dy_kk_zh->value(), 16);
+    EXPECT_TRUE(dy->dy_dxk_h->isChecked());
+    EXPECT_FALSE(dy->dy_dxk_z->isChecked());
+    EXPECT_EQ(storedFaces(), (QStringList{"楷体", "宋体", "仿宋", "黑体"}));
+    EXPECT_FALSE(QFile::exists(file_mrsz));  // opening never writes the defaults
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dy->dy_kk_zy->toolTip(), "可从office、wps中复制");
+    EXPECT_EQ(dy->dy_dy_an->styleSheet(), "color:#339966;font-weight: bold;");
+    EXPECT_FALSE(dy->cached_bfb.has_value());
+    EXPECT_FALSE(dy->cached_printer_name.has_value());
+}
+
+TEST_F(PrintDialog, StoredDefaultsAreSelected)
+{
+    storeFaces({"隶书", "黑体"});
+    storeDefaults({{"打印机B", "黑体", "20", "纵向"}});
+    auto dy = open();
+    EXPECT_EQ(dy->dy_kk_dyj->currentText(), "打印机B");
+    EXPECT_EQ(items(dy->dy_kk_zy), (QStringList{"隶书", "黑体"}));
+    EXPECT_EQ(dy->dy_kk_zy->currentText(), "黑体");
+    EXPECT_EQ(dy->dy_kk_zh->value(), 20);
+    EXPECT_TRUE(dy->dy_dxk_z->isChecked());
+    EXPECT_FALSE(dy->dy_dxk_h->isChecked());
+}
+
+TEST_F(PrintDialog, StoredPrinterOrFaceThatIsGoneLeavesTheFirstEntry)
+{
+    storeDefaults({{"旧打印机", "旧字体", "120", "横向"}});
+    auto dy = open();
+    EXPECT_EQ(dy->dy_kk_dyj->currentText(), "打印机A");
+    EXPECT_EQ(dy->dy_kk_zy->currentText(), "楷体");
+    EXPECT_EQ(dy->dy_kk_zh->value(), 99);  // the box bounds the stored size
+}
+
+TEST_F(PrintDialog, OddStoredOrientationChecksNeitherAndStoresZongNextTime)
+{
+    storeDefaults({{"打印机A", "宋体", "16", "斜向"}});
+    auto dy = open();
+    EXPECT_FALSE(dy->dy_dxk_h->isChecked());
+    EXPECT_FALSE(dy->dy_dxk_z->isChecked());
+    EXPECT_EQ(dy->get_printer_orientation(), DMORIENT_PORTRAIT);
+    dy->dy_fxk_mrsz->setChecked(true);
+    dy->save_default_settings(QStringLiteral("打印机A"), QStringLiteral("宋体"));
+    EXPECT_EQ(readTableFile(file_mrsz).cell(0, 3), "纵向");
+}
+
+TEST_F(PrintDialog, MalformedOrUnreadableDefaultsFallBackToBuiltIns)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"three columns", [] { storeDefaults({{"打印机B", "黑体", "20"}}, {"打印机", "字样", "字号"}); }, false},
+        {"no rows", [] { storeDefaults({}); }, false},
+        {"damaged file",
+         [] {
+             QFile f(file_mrsz);
+             f.open(QIODevice::WriteOnly);
+             f.write("not a table");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file_mrsz);
+        c.store();
+        const QByteArray before = [] {
+            QFile f(file_mrsz);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        dialogs.shown.clear();
+        auto dy = open();
+        EXPECT_EQ(dy->dy_kk_dyj->currentText(), "打印机A");
+        EXPECT_EQ(dy->dy_kk_zy->currentText(), "宋体");
+        EXPECT_EQ(dy->dy_kk_zh->value(), 16);
+        EXPECT_TRUE(dy->dy_dxk_h->isChecked());
+        EXPECT_EQ(dialogs.shown.size(), c.warns ? 1 : 0);
+        QFile f(file_mrsz);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), before);  // nothing stored is touched
+    }
+}
+
+TEST_F(PrintDialog, SizeThatIsNoWholeNumberKeepsTheBuiltInSize)
+{
+    storeDefaults({{"打印机B", "黑体", "大号", "纵向"}});
+    auto dy = open();
+    EXPECT_EQ(dy->dy_kk_zh->value(), 16);
+    EXPECT_EQ(dy->dy_kk_dyj->currentText(), "打印机B");
+    EXPECT_TRUE(dy->dy_dxk_z->isChecked());
+}
+
+TEST_F(PrintDialog, NoPrintersAndNoDefaultStillOpen)
+{
+    struct Case {
+        const char* what;
+        QStringList printers;
+        QSet<QString> failing;
+    };
+    const Case cases[] = {
+        {"no printer at all", {}, {}},
+        {"no default printer", {"打印机A"}, {"defaultPrinter"}},
+        {"listing fails", {"打印机A"}, {"enumPrinters", "defaultPrinter"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.printers = c.printers;
+        printer.defaultName.clear();
+        printer.failing = c.failing;
+        std::unique_ptr<MyDy> dy;
+        ASSERT_NO_THROW(dy = open());
+        EXPECT_EQ(dy->dy_kk_dyj->currentText(), c.failing.contains("enumPrinters") ? "" : c.printers.value(0));
+        EXPECT_EQ(dy->dy_kk_zy->currentText(), "宋体");
+    }
+}
+
+TEST_F(PrintDialog, EmptiedFontTableGetsTheBuiltInFacesBack)
+{
+    storeFaces({});
+    auto dy = open();
+    EXPECT_EQ(items(dy->dy_kk_zy), (QStringList{"楷体", "宋体", "仿宋", "黑体"}));
+    EXPECT_EQ(storedFaces(), (QStringList{"楷体", "宋体", "仿宋", "黑体"}));
+}
+
+TEST_F(PrintDialog, FontTableWithoutItsColumnIsOfferedBuiltInsAndKept)
+{
+    writeTableFile(file_font, Table::fromRows({"别的"}, {{"x"}}));
+    auto dy = open();
+    EXPECT_EQ(items(dy->dy_kk_zy), (QStringList{"楷体", "宋体", "仿宋", "黑体"}));
+    EXPECT_EQ(readTableFile(file_font).columnNames(), QStringList{"别的"});
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+TEST_F(PrintDialog, AttributesMarginsAndPageCountFromThePrintData)
+{
+    auto dy = open(billData(3, QStringLiteral("进账单"), 11));
+    EXPECT_EQ(dy->max_cols, 11);
+    EXPECT_EQ(dy->msb_je, QStringLiteral("拾亿"));
+    EXPECT_EQ(dy->all_money_units, MONEY_FIELDS);
+    EXPECT_EQ(dy->dy_kk_zbj->value(), 20);
+    EXPECT_EQ(dy->dy_kk_sbj->value(), 30);
+    EXPECT_EQ(dy->dy_zys->text(), "共 3 页");
+    EXPECT_EQ(dy->dy_zys->styleSheet(), "color:#aaaaaa;");
+
+    PrintData bare;
+    bare.zbj = 12000;
+    auto empty = open(bare);
+    EXPECT_FALSE(empty->msb_je.has_value());
+    EXPECT_EQ(empty->dy_zys->text(), "共?页");
+    EXPECT_EQ(empty->dy_kk_zbj->value(), 9999);
+    EXPECT_EQ(empty->dy_kk_sbj->value(), 0);
+}
+
+// ---- adding a font face ---------------------------------------------------------------------
+
+TEST_F(PrintDialog, AddThenSaveStoresANewFaceOnce)
+{
+    auto dy = open();
+    dy->dy_xz_an->click();
+    EXPECT_EQ(dy->dy_xz_an->text(), "保存");
+    ASSERT_TRUE(dy->dy_kk_zy->isEditable());
+    EXPECT_EQ(dy->dy_kk_zy->currentText(), "");
+    EXPECT_EQ(dy->dy_kk_zy->placeholderText(), "可从office中复制");
+    dy->dy_kk_zy->lineEdit()->setText(QStringLiteral(" 宋体"));  // differs by a blank: a new face
+    dy->dy_xz_an->click();
+    EXPECT_EQ(dy->dy_xz_an->text(), "新增");
+    EXPECT_FALSE(dy->dy_kk_zy->isEditable());
+    EXPECT_EQ(items(dy->dy_kk_zy).last(), " 宋体");
+    EXPECT_EQ(storedFaces(), (QStringList{"楷体", "宋体", "仿宋", "黑体", " 宋体"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(PrintDialog, SavingAnEmptyOrKnownFaceStoresNothing)
+{
+    auto dy = open();
+    for (const char* face : {"", "黑体"}) {
+        SCOPED_TRACE(face);
+        dy->dy_xz_an->click();
+        dy->dy_kk_zy->lineEdit()->setText(QString::fromUtf8(face));
+        dy->dy_xz_an->click();
+        EXPECT_EQ(dy->dy_xz_an->text(), "新增");
+        EXPECT_FALSE(dy->dy_kk_zy->isEditable());
+        EXPECT_EQ(dy->dy_kk_zy->count(), 4);
+        EXPECT_EQ(storedFaces(), (QStringList{"楷体", "宋体", "仿宋", "黑体"}));
+    }
+}
+
+TEST_F(PrintDialog, FaceThatCannotBeStoredIsNotOffered)
+{
+    auto dy = open();
+    dy->dy_xz_an->click();
+    dy->dy_kk_zy->lineEdit()->setText(QStringLiteral("隶书"));
+    QFile f(file_font);
+    f.open(QIODevice::WriteOnly);
+    f.write("damaged");
+    f.close();
+    dy->dy_xz_an->click();
+    EXPECT_EQ(dy->dy_kk_zy->count(), 4);
+    EXPECT_FALSE(dy->dy_kk_zy->isEditable());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "错误");
+}
+
+// ---- preview --------------------------------------------------------------------------------
+
+class Preview : public PrintDialog {
+protected:
+    void SetUp() override
+    {
+        PrintDialog::SetUp();
+        QDir(work.path()).mkpath("images");
+        QImage img(200, 100, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(work.file("images/进账单.jpg"), "JPG"));
+        // The same picture where an unsafe name would lead.
+        ASSERT_TRUE(img.save(work.file("secret.jpg"), "JPG"));
+    }
+    static QSize shown(MyDy& dy) { return dy.dy_kk_img->pixmap(Qt::ReturnByValue).size(); }
+};
+
+TEST_F(Preview, ImageIsTurnedWithTheOrientationAndFitsTheBox)
+{
+    auto dy = open();
+    EXPECT_EQ(shown(*dy), QSize(300, 150));
+    dy->dy_dxk_z->setChecked(true);
+    EXPECT_EQ(shown(*dy), QSize(155, 310));
+    dy->dy_dxk_h->setChecked(true);
+    EXPECT_EQ(shown(*dy), QSize(300, 150));
+    EXPECT_EQ(dy->dy_kk_img->alignment(), Qt::AlignCenter);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Preview, NoImageOrUnsafeNameShowsAnEmptyBoxWithoutMessage)
+{
+    for (const char* name : {"支票", "../secret", "..\\secret", ""}) {
+        SCOPED_TRACE(name);
+        auto dy = open(billData(1, QString::fromUtf8(name)));
+        EXPECT_TRUE(dy->dy_kk_img->pixmap(Qt::ReturnByValue).isNull());
+        dy->dy_dxk_z->setChecked(true);
+        EXPECT_TRUE(dy->dy_kk_img->pixmap(Qt::ReturnByValue).isNull());
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// ---- printer scale --------------------------------------------------------------------------
+
+TEST_F(PrintDialog, ScaleIsCachedPerPrinterAndFailuresAreNot)
+{
+    auto dy = open();
+    printer.log.clear();
+    printer.failingPrinters = {QStringLiteral("打印机B")};
+
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 6.0);
+    EXPECT_EQ(printer.log, (QStringList{"openPrinter 打印机A default", "createDC 打印机A", "logPixelsX", "deleteDC",
+                                        "closePrinter"}));
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 6.0);
+    EXPECT_EQ(printer.count("openPrinter"), 1);
+
+    dy->dy_kk_dyj->setCurrentText(QStringLiteral("打印机B"));
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 2.0);
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 2.0);
+    EXPECT_EQ(printer.count("openPrinter 打印机B"), 2);  // asked again every time
+    EXPECT_EQ(printer.count("createDC 打印机B"), 0);
+    EXPECT_EQ(dy->cached_printer_name, QStringLiteral("打印机A"));
+
+    dy->dy_kk_dyj->setCurrentText(QStringLiteral("打印机A"));
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 6.0);
+    EXPECT_EQ(printer.count("openPrinter 打印机A"), 1);
+}
+
+TEST_F(PrintDialog, ScaleQueryReleasesWhatItOpenedAndCachesZero)
+{
+    auto dy = open();
+    printer.dpi[QStringLiteral("打印机A")] = 0;
+    printer.log.clear();
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 0.0);
+    EXPECT_DOUBLE_EQ(dy->get_printer_scale(), 0.0);
+    EXPECT_EQ(printer.count("openPrinter"), 1);
+
+    auto other = open();
+    printer.failing = {QStringLiteral("logPixelsX")};
+    printer.log.clear();
+    EXPECT_DOUBLE_EQ(other->get_printer_scale(), 2.0);
+    EXPECT_EQ(printer.only({"deleteDC", "closePrinter"}), (QStringList{"deleteDC", "closePrinter"}));
+    EXPECT_FALSE(other->cached_bfb.has_value());
+}
+
+// ---- the print job --------------------------------------------------------------------------
+
+TEST_F(PrintDialog, JobPrintsOnePagePerRowThenTellsItIsComplete)
+{
+    auto dy = open();
+    dy->dy_dxk_z->setChecked(true);
+    dy->dy_kk_zy->setCurrentText(QStringLiteral("黑体"));
+    printer.log.clear();
+    dy->do_print(Table::fromRows({"a"}, {{"1,2,x"}, {"3,4,y"}, {"5,6,z"}}));
+    EXPECT_EQ(printer.only({"openPrinter", "setPageOrientation", "createDC", "startDoc", "createFont", "startPage",
+                            "endPage", "endDoc", "deleteDC", "closePrinter"}),
+              (QStringList{"openPrinter 打印机A default", "createDC 打印机A", "deleteDC", "closePrinter",
+                           "openPrinter 打印机A full", "setPageOrientation 2", "createDC 打印机A", "startDoc 打印文档",
+                           "createFont 黑体 96 400 -> F1", "createFont 宋体 96 400 -> F2", "startPage", "endPage",
+                           "startPage", "endPage", "startPage", "endPage", "endDoc", "deleteDC", "closePrinter"}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "提示");
+    EXPECT_EQ(dialogs.last().text, "打印完成！");
+    EXPECT_FALSE(QFile::exists(file_mrsz));  // 默认设置 not ticked
+}
+
+TEST_F(PrintDialog, OrientationAndFontHeightComeFromTheWidgets)
+{
+    struct Case {
+        const char* printerName;
+        int size;
+        bool zong;
+        QString orientation;
+        QString font;
+    };
+    // 打印机B is 300 dpi (scale 3.0); 150 dpi gives 1.5, so 15 x 1.5 = 22.5 rounds to 22.
+    printer.printers << QStringLiteral("打印机C");
+    printer.dpi[QStringLiteral("打印机C")] = 150;
+    const Case cases[] = {
+        {"打印机A", 16, false, "setPageOrientation 1", "createFont 宋体 96 400 -> F1"},
+        {"打印机B", 0, true, "setPageOrientation 2", "createFont 宋体 0 400 -> F1"},
+        {"打印机C", 15, false, "setPageOrientation 1", "createFont 宋体 22 400 -> F1"},
+        {"打印机C", 13, true, "setPageOrientation 2", "createFont 宋体 20 400 -> F1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printerName);
+        auto dy = open();
+        dy->dy_kk_dyj->setCurrentText(QString::fromUtf8(c.printerName));
+        dy->dy_kk_zh->setValue(c.size);
+        (c.zong ? dy->dy_dxk_z : dy->dy_dxk_h)->setChecked(true);
+        printer.log.clear();
+        dy->do_print(onePage());
+        EXPECT_EQ(printer.only({"setPageOrientation"}), QStringList{c.orientation});
+        EXPECT_EQ(printer.only({"createFont"}).value(0), c.font);
+    }
+}
+
+TEST_F(PrintDialog, DefaultsAreStoredOnlyWhenTickedAndAfterTheDocumentEnded)
+{
+    auto dy = open();
+    dy->dy_fxk_mrsz->setChecked(true);
+    dy->dy_kk_dyj->setCurrentText(QStringLiteral("打印机B"));
+    dy->dy_kk_zy->setCurrentText(QStringLiteral("仿宋"));
+    dy->dy_kk_zh->setValue(12);
+    dy->dy_dxk_z->setChecked(true);
+    bool storedAtEndDoc = true;
+    printer.onCall = [&](const QString& call) {
+        if (call == "endDoc") storedAtEndDoc = QFile::exists(file_mrsz);
+    };
+    dy->do_print(onePage());
+    EXPECT_FALSE(storedAtEndDoc);
+    const Table t = readTableFile(file_mrsz);
+    EXPECT_EQ(t.columnNames(), PRINT_DEFAULTS_FIELDS);
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.row(0), (QStringList{"打印机B", "仿宋", "12", "纵向"}));
+    EXPECT_EQ(dialogs.last().text, "打印完成！");
+}
+
+TEST_F(PrintDialog, FailedJobShowsPrintFailedStoresNothingAndReleases)
+{
+    auto dy = open();
+    dy->dy_fxk_mrsz->setChecked(true);
+    printer.failing = {QStringLiteral("startPage")};
+    printer.log.clear();
+    dy->do_print(onePage());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().icon, UserDialogs::Icon::Critical);
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(dialogs.last().text, "打印失败:\nstartPage 失败");
+    EXPECT_FALSE(QFile::exists(file_mrsz));
+    EXPECT_EQ(printer.count("endDoc"), 0);
+    // The first pair released the scale query.
+    EXPECT_EQ(printer.only({"deleteDC", "closePrinter"}).mid(2), (QStringList{"deleteDC", "closePrinter"}));
+}
+
+TEST_F(PrintDialog, FailureAfterTheLastPageSaysTheBillsPrinted)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"defaults table of three columns",
+         [] { storeDefaults({{"a", "b", "16"}}, {"打印机", "字样", "字号"}); },
+         "打印完成，但默认设置未能保存:\n"},
+        {"printer does not close", [this] { printer.failing = {QStringLiteral("closePrinter")}; },
+         "打印完成，但打印机未能正常释放:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file_mrsz);
+        printer.failing.clear();
+        auto dy = open();
+        dy->dy_fxk_mrsz->setChecked(true);
+        c.arrange();
+        dialogs.shown.clear();
+        dy->do_print(onePage());
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().title, "提示");
+        EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8(c.text))) << dialogs.last().text.toStdString();
+        EXPECT_FALSE(dialogs.last().text.contains("打印失败"));
+        EXPECT_EQ(printer.count("endDoc"), 1);
+        printer.log.clear();
+    }
+}
+
+TEST_F(PrintDialog, FailingCellShowsOneBoxAndTheJobGoesOn)
+{
+    auto dy = open();
+    dy->do_print(Table::fromRows({"a", "b"}, {{"12a,3,x", "1,2,y"}}));
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].title, "提示");
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("打印错误: ")) << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(dialogs.shown[1].text, "打印完成！");
+    EXPECT_EQ(printer.only({"textOut"}), QStringList{"textOut 1 2 F1 y"});
+}
+
+// ---- the print button -----------------------------------------------------------------------
+
+TEST_F(PrintDialog, PrintButtonPrintsTheComputedTable)
+{
+    auto dy = open(billData(2));
+    printer.log.clear();
+    dy->dy_dy_an->click();
+    EXPECT_EQ(printer.count("startPage"), 2);
+    // (300 + 20) x 6.0 and (150 + 30) x 6.0: the dialog's margins at the printer's scale.
+    EXPECT_EQ(printer.only({"textOut"}), (QStringList{"textOut 1920 1080 F1 收款0", "textOut 1920 1080 F1 收款1"}));
+    EXPECT_EQ(printer.count("openPrinter 打印机A default"), 1);  // the job reuses the cached scale
+    EXPECT_EQ(dialogs.last().text, "打印完成！");
+}
+
+TEST_F(PrintDialog, PrintButtonWithNothingToPrintWarnsWithoutPrinterCalls)
+{
+    auto dy = open(PrintData());
+    printer.log.clear();
+    dy->dy_dy_an->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().icon, UserDialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.last().title, "提示");
+    EXPECT_EQ(dialogs.last().text, "计算打印数据失败！");
+    EXPECT_TRUE(printer.log.isEmpty());
+}
+
+TEST_F(PrintDialog, PrintButtonWithoutAPrinterFailsWithAMessage)
+{
+    printer.printers.clear();
+    printer.defaultName.clear();
+    auto dy = open(billData(1));
+    dy->dy_dy_an->click();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(dialogs.last().text, "打印失败:\n未找到打印机！");
+    EXPECT_EQ(printer.count("startDoc"), 0);
+}
+
+TEST_F(PrintDialog, ReleaseFailingAfterAFailedJobGivesAFurtherBox)
+{
+    auto dy = open(billData(1));
+    printer.failing = {QStringLiteral("startDoc"), QStringLiteral("deleteDC")};
+    dy->dy_dy_an->click();
+    ASSERT_EQ(dialogs.messageTexts(), (QStringList{"打印失败:\nstartDoc 失败", "打印失败:\ndeleteDC 失败"}));
+    EXPECT_EQ(printer.count("closePrinter"), 2);  // after the scale query and after the job
+}
