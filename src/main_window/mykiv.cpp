@@ -1,0 +1,192 @@
+#include "main_window/mykiv.h"
+
+#include "main_window/window_setup.h"
+#include "tables/kiv_w.h"
+
+#include <QDate>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <iterator>
+
+MyKiv::MyKiv() : QWidget(nullptr)
+{
+    setupUi(this);
+    restoreFocusChain();
+    restoreInheritedFonts();
+    dy_window = nullptr;
+    dj_col = 0;
+    init_ui();
+    show();
+}
+
+void MyKiv::restoreFocusChain()
+{
+    // Qt 5.15 splits the form's focus chain into separate rings, because its first entry,
+    // zt, holds every later one (Tab then never reaches zt or help). Setting the same
+    // order again on the built form yields the one chain the form asks for.
+    QWidget* const chain[] = {
+        zt, t0_an_sjlr, t0_an_yhxx, t0_an_rysj, t0_an_zfzb, t0_an_wf, t0_an_bf, t0_an_hf,
+        t1_an_xz, t1_kk_pjmc, t1_kk_cpdw, t1_kk_rq, t1_kk_fkdw, t1_kk_skdw, t1_kk_je, t1_kk_yt, t1_kk_bz,
+        t1_an_bc, t1_an_xg, t1_an_dr, t1_an_sc, t1_an_dy, t1_an_cx, t1_an_yckj, t1_kk_rq1, t1_kk_je1,
+        t1_an_dc, t1_bgk,
+        t2_an_xz, t2_kk_dwmc, t2_kk_zh, t2_kk_khh, t2_kk_hh, t2_an_bc, t2_an_xg, t2_an_dr, t2_an_cx,
+        t2_dx_1, t2_dx_2, t2_an_dc, t2_bgk,
+        t3_kk_lb, t3_kk, t3_an_cx, t3_an_sc, t3_bgk,
+        t4_an_dr, t4_an_sc, t4_an_xg, t4_kk_cs, t4_an_bc, t4_an_qzb, t4_an_dc, t4_bgk,
+        t5_kk, help};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MyKiv::restoreInheritedFonts()
+{
+    // The pages are built without a parent and handed to zt afterwards; under an
+    // application style sheet Qt then never passes the window's font down to them, and
+    // they would show the system font instead of the form's. Give it to every widget on a
+    // page that has no font of its own.
+    for (QWidget* page : {tab0, tab1, tab2, tab3, tab4, tab5}) {
+        QList<QWidget*> widgets = page->findChildren<QWidget*>();
+        widgets.prepend(page);
+        for (QWidget* w : widgets)
+            if (w->font().resolve() == 0) w->setFont(font());
+    }
+}
+
+void MyKiv::init_ui()
+{
+    // The set-up comes first so that none of its changes (tab set, list items, checks)
+    // reaches a handler.
+    sz_kj();
+    djan();
+    t3_zhk_bh();
+}
+
+void MyKiv::sz_kj()
+{
+    setWindowTitle(QStringLiteral("Kivaro"));
+    const QRect geometry = kiv::windowGeometryFor(QGuiApplication::primaryScreen()->availableGeometry());
+    resize(geometry.size());
+    move(geometry.topLeft());
+    setWindowIcon(QIcon(QStringLiteral("ico/ico.ico")));
+
+    bq1->setStyleSheet(QStringLiteral("background-color:#339966;color:#ffffff;border-radius:3px;"));
+    bq1->setText(kiv::headerText(QFile::exists(QStringLiteral("ico/png.png"))));
+    bq2->setText(kiv::versionText(false));
+    bq2->setStyleSheet(QStringLiteral(
+        "color:#cccccc;border-width:1px;border-style:inset;border-color:#cccccc;border-radius:3px;"));
+    help->setStyleSheet(QStringLiteral("color:#cccccc;background-color: transparent;border-style:None"));
+    t0_an_wf->setStyleSheet(QStringLiteral("background-color: transparent;border-style:None"));
+    t0_an_bf->hide();
+    t0_an_hf->hide();
+
+    // Only the home page stays a tab; the other pages are parked (clear() deletes nothing).
+    zt->clear();
+    zt->insertTab(0, tab0, QStringLiteral("主页"));
+    const auto closeSide = static_cast<QTabBar::ButtonPosition>(
+        zt->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, zt->tabBar()));
+    zt->tabBar()->setTabButton(0, closeSide, nullptr);
+    zt->tabBar()->hide();
+
+    t1_an_yckj->setStyleSheet(QStringLiteral("color:#666666;background-color: transparent;border-style:None"));
+    t1_kk_rq->setCalendarPopup(true);
+    t1_kk_rq1->setCalendarPopup(true);
+    const QDate today = QDate::currentDate();
+    t1_kk_rq->setDate(today);
+    t1_kk_rq1->setDate(QDate(today.year(), 1, 1));
+    t1_kk_je->setGroupSeparatorShown(true);
+    t1_kk_je1->setGroupSeparatorShown(true);
+    t1_kk_cpdw->setEditable(true);
+    t1_kk_pjmc->setEditable(true);
+    t1_kk_fkdw->setEditable(true);
+    t1_kk_skdw->setEditable(true);
+    t1_kk_skdw->setToolTip(QStringLiteral("单位名称|账号|开户行|行号"));
+    t1_kk_fkdw->setToolTip(QStringLiteral("单位名称|账号|开户行|行号"));
+    t1_an_dc->setToolTip(QStringLiteral("导出开票数据"));
+
+    // Names for the style-sheet selectors below; they must be set before those sheets.
+    t1_rj->setObjectName(QStringLiteral("RJ"));
+    t1_bq4->setObjectName(QStringLiteral("bq4"));
+    t1_kk_rq1->setObjectName(QStringLiteral("rq1"));
+    t1_kk_je1->setObjectName(QStringLiteral("je1"));
+    t1_rj->setStyleSheet(QStringLiteral(
+        "QComboBox, QDateEdit, QDoubleSpinBox, QLineEdit {font-family: '楷体'; font-size: 14px; min-height: 20px;}\n"
+        "QFrame#RJ {background-color: transparent;border: 1px solid #0078D7;}\n"
+        "QFrame#bq4, #rq1, #je1 {color:#999999;}"));
+    t1_kk_je1->hide();
+    t1_kk_rq1->hide();
+    t1_bq4->hide();
+
+    t2_dx_1->setChecked(true);
+    t2_an_dc->setToolTip(QStringLiteral("导出银行资料"));
+    for (const char* item : {"出票单位", "付款单位", "收款单位", "字体样式"})
+        t3_kk_lb->addItem(QString::fromUtf8(item));
+
+    t4_bq->setToolTip(QStringLiteral("单击需修改坐标参数"));
+    t4_kk_cs->setToolTip(QStringLiteral("左坐标,上坐标,分行字数(可略),数字转大写(1,可略)【可多组坐标,用|分组】"));
+    t4_bq->hide();
+    t4_kk_cs->hide();
+    t4_an_bc->hide();
+    t4_an_dc->setToolTip(QStringLiteral("导出坐标数据"));
+
+    t0_an_bf->setObjectName(QStringLiteral("BF"));
+    t0_an_hf->setObjectName(QStringLiteral("HF"));
+    // The frame and everything in it react like one of the big home buttons.
+    t0_wf_rq->setStyleSheet(QString(kiv::button_style()).replace(QStringLiteral("QPushButton"), QStringLiteral("QWidget")));
+}
+
+void MyKiv::djan()
+{
+    connect(help, &QPushButton::clicked, this, &MyKiv::dj_help);
+    // data maintenance: t0_an_wf, t0_an_bf, t0_an_hf
+    connect(zt, &QTabWidget::currentChanged, this, &MyKiv::out_tab);
+    connect(zt, &QTabWidget::tabCloseRequested, this, &MyKiv::tab_clocks);
+    // table views: cell clicks of t1_bgk .. t4_bgk
+    connect(t1_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t1_bgk_sort);
+    connect(t2_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t2_bgk_sort);
+    connect(t3_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t3_bgk_sort);
+    connect(t0_an_sjlr, &QPushButton::clicked, this, &MyKiv::dj_t0_sjlr);
+    connect(t0_an_yhxx, &QPushButton::clicked, this, &MyKiv::dj_t0_yhxx);
+    connect(t0_an_rysj, &QPushButton::clicked, this, &MyKiv::dj_t0_rysj);
+    connect(t0_an_zfzb, &QPushButton::clicked, this, &MyKiv::dj_t0_zfzb);
+    connect(t0_an_czjc, &QPushButton::clicked, this, &MyKiv::dj_t0_czjc);
+    // records page: t1_an_yckj
+    connect(t1_an_xz, &QPushButton::clicked, this, &MyKiv::dj_t1_xz);
+    // records page: t1_an_bc, t1_an_xg, t1_an_dr
+    connect(t1_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t1_sc);
+    // print request: t1_an_dy
+    // records page: t1_an_cx
+    connect(t1_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t1_dc);
+    // clicked, so that a click on the checked one reloads
+    connect(t2_dx_1, &QRadioButton::clicked, this, &MyKiv::t2_bgk_load);
+    connect(t2_dx_2, &QRadioButton::clicked, this, &MyKiv::t2_bgk_load);
+    // bank-information page: t2_an_xz, t2_an_bc, t2_an_xg, t2_an_dr, t2_an_cx
+    connect(t2_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t2_dc);
+    // remembered-lists page: t3_an_cx
+    connect(t3_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t3_sc);
+    // template page: t4_an_dr
+    connect(t4_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t4_sc);
+    // template page: t4_an_xg, t4_an_bc, t4_an_qzb
+    connect(t4_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t4_dc);
+}
+
+bool MyKiv::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        // Enter moves on like Tab, so a record can be typed without the mouse; the key
+        // still goes on to the base handler.
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) focusNextPrevChild(true);
+    }
+    return QWidget::event(e);
+}
+
+void MyKiv::dj_help()
+{
+    bq2->setText(kiv::versionText(!bq2->text().contains(kiv::CONTACT_TEXT)));
+}

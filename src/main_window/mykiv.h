@@ -1,0 +1,78 @@
+#pragma once
+// The program's one window: the generated form `Ui_Kiv` with its run-time set-up, the
+// wiring of every widget signal, page navigation, the Enter-key focus move and the Help
+// toggle. Page handlers are defined in the folder of their page (records/, reference/ ...).
+#include "ui_kiv.h"
+
+#include <QPointer>
+#include <QVector>
+#include <functional>
+#include <QWidget>
+
+class QEvent;
+class QTableWidget;
+
+class MyKiv : public QWidget, public Ui_Kiv {
+    Q_OBJECT
+
+public:
+    MyKiv();
+
+    // The open print dialog, or null; the print command sets it and the dialog's
+    // destruction clears it.
+    QPointer<QWidget> dy_window;
+    // The open coordinate picker, or null.
+    QPointer<QWidget> qzb_window;
+    // Header clicks so far, shared by every table view; odd or even gives the direction.
+    int dj_col = 0;
+
+    void init_ui();
+    void sz_kj();
+    void djan();
+
+public Q_SLOTS:
+    // Home page: open a page as the last tab and make it current.
+    void dj_t0_sjlr();
+    void dj_t0_yhxx();
+    void dj_t0_rysj();
+    void dj_t0_zfzb();
+    void dj_t0_czjc();
+    void out_tab(int index);
+    void tab_clocks(int index);
+    void dj_help();
+
+    // Records page (records/mykiv_records_page.cpp).
+    void dj_t1_xz();
+
+    // Table views (tables/mykiv_table_views.cpp).
+    void t1_bgk_load();
+    void t2_bgk_load();
+    void t3_bgk_load();
+    void t4_bgk_load();
+    void t1_zhk_load();
+    void t1_bgk_sort(int col_index);
+    void t2_bgk_sort(int col_index);
+    void t3_bgk_sort(int col_index);
+    void dj_t1_sc();
+    void dj_t3_sc();
+    void dj_t4_sc();
+    void dj_t1_dc();
+    void dj_t2_dc();
+    void dj_t4_dc();
+
+public:
+    void t3_zhk_bh();
+    void xsk_sort(QTableWidget* i_xsk, const QVector<int>& int_col, int col_index);
+    // Deletes the selected rows of `bgk` and their stored rows; `reload` refills the view
+    // when some selected rows had no stored match.
+    void drop_selected_row(QTableWidget* bgk, const QString& file, const std::function<void()>& reload);
+    void bgk_to_excel(QTableWidget* bgk, const QString& filename);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void restoreFocusChain();
+    void restoreInheritedFonts();
+    void openPage(QWidget* page, const QString& title);
+};

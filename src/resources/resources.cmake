@@ -1,0 +1,32 @@
+# The program's resources: icons drawn from the SVG sources here and the tutorial's
+# pictures, produced at build time into ${CMAKE_BINARY_DIR}/resources/{ico,manual_img},
+# which scripts/lay_out_resources.sh copies into the working folder.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
+
+set(KIV_RESOURCE_SOURCES ${CMAKE_CURRENT_LIST_DIR})
+set(KIV_RESOURCE_OUT ${CMAKE_BINARY_DIR}/resources)
+
+add_executable(kiv_render_resources ${KIV_RESOURCE_SOURCES}/tools/render_resources.cpp)
+target_link_libraries(kiv_render_resources PRIVATE Qt5::Gui Qt5::Svg)
+# A build tool that runs during the build: keep the sanitizer and fuzzer flags out of it.
+set_target_properties(kiv_render_resources PROPERTIES
+  COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "" AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+
+set(KIV_RESOURCE_FILES
+  ico/ico.ico ico/png.png ico/export.png
+  manual_img/0.1.jpg manual_img/0.2.jpg manual_img/2.1.png manual_img/2.2.png
+  manual_img/3.1.png manual_img/3.2.png manual_img/3.3.png manual_img/4.png
+  manual_img/5.1.png manual_img/5.2.png manual_img/5.3.png manual_img/5.4.png)
+list(TRANSFORM KIV_RESOURCE_FILES PREPEND ${KIV_RESOURCE_OUT}/ OUTPUT_VARIABLE KIV_RESOURCE_OUTPUTS)
+
+add_custom_command(
+  OUTPUT ${KIV_RESOURCE_OUTPUTS}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+          $<TARGET_FILE:kiv_render_resources> ${KIV_RESOURCE_SOURCES} ${KIV_RESOURCE_OUT}
+  DEPENDS kiv_render_resources ${KIV_RESOURCE_SOURCES}/ico.svg ${KIV_RESOURCE_SOURCES}/export.svg
+  COMMENT "Drawing the icons and tutorial pictures"
+  VERBATIM)
+add_custom_target(kiv_resource_files ALL DEPENDS ${KIV_RESOURCE_OUTPUTS})
+# Whoever builds the program or a window test gets the resources with it.
+add_dependencies(kivaro kiv_resource_files)
+add_dependencies(kivaro_app kiv_resource_files)
