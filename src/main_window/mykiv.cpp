@@ -159,7 +159,8 @@ void MyKiv::djan()
     connect(t1_an_xz, &QPushButton::clicked, this, &MyKiv::dj_t1_xz);
     // records page: t1_an_bc, t1_an_xg, t1_an_dr
     connect(t1_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t1_sc);
-    // print request: t1_an_dy
+    connect(t1_an_dy, &QPushButton::clicked, this, &MyKiv::dj_t1_dy);
+    // print request
     // records page: t1_an_cx
     connect(t1_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t1_dc);
     // clicked, so that a click on the checked one reloads

@@ -2,11 +2,13 @@
 // The program's one window: the generated form `Ui_Kiv` with its run-time set-up, the
 // wiring of every widget signal, page navigation, the Enter-key focus move and the Help
 // toggle. Page handlers are defined in the folder of their page (records/, reference/ ...).
+#include "print_layout/print_data.h"
 #include "ui_kiv.h"
 
 #include <QPointer>
 #include <QVector>
 #include <functional>
+#include <optional>
 #include <QWidget>
 
 class QEvent;
@@ -27,6 +29,8 @@ public:
     int dj_col = 0;
 
     void init_ui();
+    // The PrintData of the selected records, or no value after a message box.
+    std::optional<kiv::PrintData> get_selected_data();
     void sz_kj();
     void djan();
 
@@ -43,6 +47,9 @@ public Q_SLOTS:
 
     // Records page (records/mykiv_records_page.cpp).
     void dj_t1_xz();
+
+    // Print request (print_layout/mykiv_print_request.cpp).
+    void dj_t1_dy();
 
     // Table views (tables/mykiv_table_views.cpp).
     void t1_bgk_load();
