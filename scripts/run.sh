@@ -4,9 +4,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
-cmake --build "$here/build" --target kivaro
+cmake -S "$here" -B "$here/build-run" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
+cmake --build "$here/build-run" --target kivaro
 work="${KIVARO_HOME:-$HOME/Kivaro}"
-bash "$here/scripts/lay_out_resources.sh" "$here/build" "$work"
+bash "$here/scripts/lay_out_resources.sh" "$here/build-run" "$work"
 cd "$work"
 exec "$here/build/src/kivaro" "$@"
