@@ -1,0 +1,189 @@
+#include "tables/table_sort.h"
+
+#include "platform/pinyin.h"
+#include "platform/text_width.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <numeric>
+
+namespace kiv {
+
+double numericSortKey(const QString& text)
+{
+    std::string kept;
+    kept.reserve(size_t(text.size()));
+    bool point = false;
+    bool digit = false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9') {
+            kept.push_back(char(u));
+            digit = true;
+        } else if (u == '.' && !point) {
+            kept.push_back('.');
+            point = true;
+        }
+    }
+    if (!digit) return 0.0;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(kept.data(), kept.data() + kept.size(), value, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range)
+        return std::numeric_limits<double>::infinity();  // only digits can overflow: a huge value
+    (void)end;
+    return value;
+}
+
+TextSortKey textSortKey(const QString& text)
+{
+    TextSortKey key;
+    key.reserve(size_t(text.size()) * 5);
+    for (int i = 0; i < text.size();) {
+        int next = i + 1;
+        const char32_t cp = codePointAt(text, i, &next);
+        if (!key.empty()) key.push_back(0);  // separator below every shifted code point
+        const QString element = tonedPinyin(cp);
+        for (int j = 0; j < element.size();) {
+            int after = j + 1;
+            key.push_back(codePointAt(element, j, &after) + 1);
+            j = after;
+        }
+        i = next;
+    }
+    return key;
+}
+
+bool codePointLess(const QString& a, const QString& b)
+{
+    int i = 0;
+    int j = 0;
+    while (i < a.size() && j < b.size()) {
+        int ni = i + 1;
+        int nj = j + 1;
+        const char32_t x = codePointAt(a, i, &ni);
+        const char32_t y = codePointAt(b, j, &nj);
+        if (x != y) return x < y;
+        i = ni;
+        j = nj;
+    }
+    return i == a.size() && j < b.size();
+}
+
+namespace {
+
+template <class Key>
+QVector<int> stableOrder(const std::vector<Key>& keys, bool ascending)
+{
+    QVector<int> order(int(keys.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (ascending)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[b] < keys[a]; });
+    return order;
+}
+
+// Rank of each text's key among the distinct texts (equal keys, equal ranks): a column
+// repeats its texts a lot, and ranks compare faster than long keys with common beginnings.
+std::vector<int> textKeyRanks(const QVector<QString>& texts)
+{
+    QHash<QString, int> distinctIndex;
+    std::vector<int> distinctOf(size_t(texts.size()));
+    std::vector<TextSortKey> keys;
+    for (int r = 0; r < texts.size(); ++r) {
+        const auto found = distinctIndex.constFind(texts.at(r));
+        if (found != distinctIndex.constEnd()) {
+            distinctOf[size_t(r)] = *found;
+            continue;
+        }
+        const int d = int(keys.size());
+        distinctIndex.insert(texts.at(r), d);
+        keys.push_back(textSortKey(texts.at(r)));
+        distinctOf[size_t(r)] = d;
+    }
+    std::vector<int> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    std::vector<int> rankOfDistinct(keys.size());
+    int rank = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && keys[size_t(byKey[i - 1])] < keys[size_t(byKey[i])]) ++rank;
+        rankOfDistinct[size_t(byKey[i])] = rank;
+    }
+    std::vector<int> ranks(distinctOf.size());
+    for (size_t r = 0; r < distinctOf.size(); ++r) ranks[r] = rankOfDistinct[size_t(distinctOf[r])];
+    return ranks;
+}
+
+}  // namespace
+
+QVector<int> sortedRowOrder(const QVector<QStringList>& rows, const QVector<int>& numericColumns,
+                            int sortColumn, bool ascending)
+{
+    QVector<QString> cells(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows.at(r);
+        if (sortColumn >= 0 && sortColumn < row.size()) cells[r] = row.at(sortColumn);
+    }
+    if (numericColumns.contains(sortColumn)) {
+        std::vector<double> keys(size_t(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) keys[size_t(r)] = numericSortKey(cells.at(r));
+        return stableOrder(keys, ascending);
+    }
+    return stableOrder(textKeyRanks(cells), ascending);
+}
+
+void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, int& clickCounter,
+              bool recordsAlignment)
+{
+    table->horizontalHeader()->setSortIndicatorShown(true);
+    const int rowCount = table->rowCount();
+    const int columnCount = table->columnCount();
+    QVector<QStringList> keyCells;
+    keyCells.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        const QTableWidgetItem* item = col_index >= 0 && col_index < columnCount ? table->item(r, col_index) : nullptr;
+        keyCells << QStringList{item ? item->text() : QString()};
+    }
+    ++clickCounter;
+    const bool ascending = clickCounter % 2 != 0;
+    if (rowCount == 0 || columnCount == 0) return;
+    const QVector<int> order = sortedRowOrder(keyCells, int_col.contains(col_index) ? QVector<int>{0} : QVector<int>{},
+                                              0, ascending);
+
+    // The rows' items move to their new places instead of being made anew: at 100,000 rows new
+    // items cost several times the sort. The fillers of these views set only texts and
+    // alignment, and the alignment is reset below, so every cell ends as a fresh item would.
+    // Signals stay quiet while cells change one by one and the view hears of it once.
+    const bool selfSorting = table->isSortingEnabled();
+    if (selfSorting) table->setSortingEnabled(false);  // it also hides the indicator
+    QAbstractItemModel* model = table->model();
+    {
+        const QSignalBlocker quiet(model);
+        std::vector<QTableWidgetItem*> items(size_t(rowCount) * size_t(columnCount));
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < columnCount; ++c) items[size_t(r) * size_t(columnCount) + size_t(c)] = table->takeItem(r, c);
+        const QVariant centred(int(Qt::AlignCenter));
+        const QVariant rightAligned(int(Qt::AlignRight | Qt::AlignVCenter));
+        for (int r = 0; r < rowCount; ++r) {
+            for (int c = 0; c < columnCount; ++c) {
+                QTableWidgetItem* item = items[size_t(order.at(r)) * size_t(columnCount) + size_t(c)];
+                if (!item) item = new QTableWidgetItem(QString());
+                table->setItem(r, c, item);
+                const QVariant alignment = recordsAlignment && c == 2 ? centred
+                                           : recordsAlignment && c == 3 ? rightAligned
+                                                                        : QVariant();
+                if (item->data(Qt::TextAlignmentRole) != alignment) item->setData(Qt::TextAlignmentRole, alignment);
+            }
+        }
+    }
+    Q_EMIT model->dataChanged(model->index(0, 0), model->index(rowCount - 1, columnCount - 1));
+    if (selfSorting) table->setSortingEnabled(true);
+}
+
+}  // namespace kiv

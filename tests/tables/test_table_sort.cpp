@@ -1,0 +1,158 @@
+#include "tables/table_sort.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+#include <memory>
+
+using kiv::numericSortKey;
+using kiv::sortedRowOrder;
+
+namespace {
+
+// The texts of one column, ordered.
+QStringList orderedColumn(const QStringList& texts, bool ascending, bool numeric = false)
+{
+    QVector<QStringList> rows;
+    for (const QString& t : texts) rows << QStringList{t};
+    const QVector<int> order = sortedRowOrder(rows, numeric ? QVector<int>{0} : QVector<int>{}, 0, ascending);
+    QStringList out;
+    for (int i : order) out << texts.at(i);
+    return out;
+}
+
+std::unique_ptr<QTableWidget> tableOf(const QVector<QStringList>& rows, int columns)
+{
+    auto t = std::make_unique<QTableWidget>(rows.size(), columns);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < columns; ++c) t->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    return t;
+}
+
+QStringList columnTexts(const QTableWidget& t, int c)
+{
+    QStringList out;
+    for (int r = 0; r < t.rowCount(); ++r) out << (t.item(r, c) ? t.item(r, c)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+}  // namespace
+
+TEST(NumericSortKey, KeepsAsciiDigitsAndFirstPoint)
+{
+    struct Case {
+        const char* text;
+        double key;
+    };
+    const Case cases[] = {
+        {"1,234.56", 1234.56}, {"987.00", 987}, {"-5", 5}, {"+4", 4}, {"¥1,000.00", 1000},
+        {"1.2.3", 1.23}, {"..5", 0.5}, {".5", 0.5}, {"5.", 5},
+        // Nothing to read ranks as 0 and never fails.
+        {"", 0}, {"abc", 0}, {".", 0}, {"...", 0}, {"１２", 0}, {"元.角", 0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(numericSortKey(QString::fromUtf8(c.text)), c.key) << c.text;
+    EXPECT_GT(numericSortKey(QString(400, QLatin1Char('9'))), 1e300);
+}
+
+TEST(SortOrder, TextColumnsByPerCharacterPinyin)
+{
+    struct Case {
+        const char* what;
+        QStringList input;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        {"bill names", {"转账支票", "现金支票", "进账单"}, {"进账单", "现金支票", "转账支票"}},
+        {"tones", {"骂", "麻", "妈", "马"}, {"妈", "麻", "马", "骂"}},
+        {"city names", {"上海", "北京"}, {"北京", "上海"}},
+        {"element a begins an1", {"安", "az"}, {"az", "安"}},
+        {"upper-case Latin before Chinese", {"北京", "Zeta", "安"}, {"Zeta", "安", "北京"}},
+        {"digits before letters", {"a", "1"}, {"1", "a"}},
+        {"full-width punctuation after pinyin", {"，甲", "zz", "中"}, {"zz", "中", "，甲"}},
+        {"figures character by character", {"9", "10"}, {"10", "9"}},
+        {"prefix first", {"北京市", "北京", "北"}, {"北", "北京", "北京市"}},
+        {"code-point order beyond the BMP", {"😀", "，"}, {"，", "😀"}},
+        {"empty first", {"中", "", "a"}, {"", "a", "中"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orderedColumn(c.input, true), c.ascending) << c.what;
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(orderedColumn(c.input, false), descending) << c.what;
+    }
+}
+
+TEST(SortOrder, EqualKeysKeepTheirOrderInBothDirections)
+{
+    // 是 and 事 are both shi4.
+    EXPECT_EQ(orderedColumn({"是", "上", "事"}, true), (QStringList{"上", "是", "事"}));
+    EXPECT_EQ(orderedColumn({"是", "上", "事"}, false), (QStringList{"是", "事", "上"}));
+    EXPECT_EQ(orderedColumn({"事", "是"}, true), (QStringList{"事", "是"}));
+    EXPECT_EQ(orderedColumn({"事", "是"}, false), (QStringList{"事", "是"}));
+}
+
+TEST(SortOrder, NumericColumnsByValue)
+{
+    EXPECT_EQ(orderedColumn({"987.00", "1,234.56", "12.50"}, true, true),
+              (QStringList{"12.50", "987.00", "1,234.56"}));
+    // No digits is level with 0.00 and keeps its place among equals.
+    EXPECT_EQ(orderedColumn({"1.00", "", "0.00", "abc", "."}, true, true),
+              (QStringList{"", "0.00", "abc", ".", "1.00"}));
+    EXPECT_EQ(orderedColumn({"-5", "4", "1.2.3"}, true, true), (QStringList{"1.2.3", "4", "-5"}));
+}
+
+TEST(XskSort, SharedCounterAlternatesDirection)
+{
+    auto a = tableOf({{"上海"}, {"北京"}}, 1);
+    auto b = tableOf({{"b"}, {"a"}}, 1);
+    int counter = 0;
+    kiv::xsk_sort(a.get(), {}, 0, counter, false);
+    EXPECT_EQ(columnTexts(*a, 0), (QStringList{"北京", "上海"}));
+    kiv::xsk_sort(b.get(), {}, 0, counter, false);  // another table: descending
+    EXPECT_EQ(columnTexts(*b, 0), (QStringList{"b", "a"}));
+    kiv::xsk_sort(a.get(), {}, 0, counter, false);
+    EXPECT_EQ(columnTexts(*a, 0), (QStringList{"北京", "上海"}));
+    EXPECT_EQ(counter, 3);
+    EXPECT_TRUE(a->horizontalHeader()->isSortIndicatorShown());
+}
+
+TEST(XskSort, RowsMoveWholeAndRecordsKeepTheirAlignment)
+{
+    auto t = tableOf({{"乙", "b", "2024-01-02", "1,234.56"}, {"甲", "a", "2024-01-01", "12.50"}}, 4);
+    t->item(0, 0)->setTextAlignment(Qt::AlignRight);
+    int counter = 0;
+    kiv::xsk_sort(t.get(), {3}, 3, counter, true);
+    EXPECT_EQ(columnTexts(*t, 0), (QStringList{"甲", "乙"}));
+    EXPECT_EQ(columnTexts(*t, 2), (QStringList{"2024-01-01", "2024-01-02"}));
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(t->item(r, 0)->textAlignment(), 0);
+        EXPECT_EQ(t->item(r, 2)->textAlignment(), int(Qt::AlignCenter));
+        EXPECT_EQ(t->item(r, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    }
+
+    auto plain = tableOf({{"b", "x", "y", "z"}, {"a", "x", "y", "z"}}, 4);
+    kiv::xsk_sort(plain.get(), {}, 0, counter, false);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(plain->item(0, c)->textAlignment(), 0);
+}
+
+TEST(XskSort, EmptyTableOnlyCountsAndMissingItemsReadAsEmpty)
+{
+    QTableWidget empty(0, 3);
+    empty.setHorizontalHeaderLabels({"a", "b", "c"});
+    int counter = 0;
+    kiv::xsk_sort(&empty, {}, 1, counter, false);
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(empty.rowCount(), 0);
+    EXPECT_EQ(empty.horizontalHeaderItem(1)->text(), QStringLiteral("b"));
+
+    QTableWidget holes(2, 2);
+    holes.setItem(0, 0, new QTableWidgetItem("b"));
+    holes.setItem(0, 1, new QTableWidgetItem("x"));
+    holes.setItem(1, 1, new QTableWidgetItem("y"));
+    counter = 0;
+    kiv::xsk_sort(&holes, {}, 0, counter, false);
+    EXPECT_EQ(columnTexts(holes, 0), (QStringList{"", "b"}));
+    EXPECT_EQ(columnTexts(holes, 1), (QStringList{"y", "x"}));
+}
