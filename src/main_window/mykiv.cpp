@@ -160,7 +160,6 @@ void MyKiv::djan()
     // records page: t1_an_bc, t1_an_xg, t1_an_dr
     connect(t1_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t1_sc);
     connect(t1_an_dy, &QPushButton::clicked, this, &MyKiv::dj_t1_dy);
-    // print request
     // records page: t1_an_cx
     connect(t1_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t1_dc);
     // clicked, so that a click on the checked one reloads

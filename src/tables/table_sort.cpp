@@ -168,7 +168,7 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
         std::vector<QTableWidgetItem*> items(size_t(rowCount) * size_t(columnCount));
         for (int r = 0; r < rowCount; ++r)
             for (int c = 0; c < columnCount; ++c) items[size_t(r) * size_t(columnCount) + size_t(c)] = table->takeItem(r, c);
-        const QVariant centred(int(Qt::AlignCenter));
+        const QVariant centred{int(Qt::AlignCenter)};
         const QVariant rightAligned(int(Qt::AlignRight | Qt::AlignVCenter));
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < columnCount; ++c) {
