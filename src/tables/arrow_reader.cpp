@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace kiv::arrow {
 

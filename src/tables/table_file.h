@@ -13,7 +13,8 @@ namespace kiv {
 Table readTableFile(const QString& path);
 
 // Writes the whole table (LZ4 frame compressed) atomically: a temporary file in the same
-// folder, then a rename, so a failed write leaves the old file whole. Throws TableError.
+// folder, then a rename, so a failed write leaves the old file whole. Throws TableError,
+// also for a cell of an Int64 column that is not a whole number; an empty one is a null.
 void writeTableFile(const QString& path, const Table& table);
 
 // The codec on bytes; `nameForMessages` is put into error texts.
