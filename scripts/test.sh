@@ -15,10 +15,12 @@ cmake --build "$here/build" -j "$jobs"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure
 
 echo "== sanitizer build and test"
+# Qt's platform plugin keeps a few objects until exit; leaks are not what this build hunts.
+# Test discovery runs the binaries at build time, so the options hold for the build too.
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 cmake --build "$here/build-asan" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure
+ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure
 
 echo "== fuzz targets (bounded)"
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -31,7 +33,7 @@ for f in "$here"/build-fuzz/fuzz/fuzz_*; do
   work=$(mktemp -d)
   [[ -d "$corpus" ]] && cp -r "$corpus/." "$work/"
   echo "-- $name"
-  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${KIV_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 3
+  "$f" -max_total_time="${KIV_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 3
   rm -rf "$work"
 done
 echo "all tests passed"
