@@ -1,5 +1,7 @@
 #include "platform/user_dialogs.h"
 
+#include "tables/error.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -64,6 +66,19 @@ UserDialogs& UserDialogs::current()
 void UserDialogs::install(UserDialogs* dialogs)
 {
     installed = dialogs;
+}
+
+QString describeException(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Error& err) {
+        return err.message();
+    } catch (const std::exception& err) {
+        return QString::fromUtf8(err.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
 }
 
 void showInformation(QWidget* parent, const QString& title, const QString& text)

@@ -4,6 +4,7 @@
 // (tests/support/scripted_dialogs.h) so that no test ever blocks on a modal box.
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 class QWidget;
 
@@ -36,6 +37,9 @@ public:
 void showInformation(QWidget* parent, const QString& title, const QString& text);
 void showWarning(QWidget* parent, const QString& title, const QString& text);
 void showCritical(QWidget* parent, const QString& title, const QString& text);
+
+// The user-facing text of an exception: an Error's message, another exception's what().
+QString describeException(std::exception_ptr e);
 
 // Runs `action`; any exception that escapes it becomes a critical "错误" box, so that no
 // exception ever leaves a Qt slot. Returns false when it caught one.

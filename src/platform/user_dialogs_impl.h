@@ -11,12 +11,8 @@ bool guarded(QWidget* parent, F&& action)
     try {
         action();
         return true;
-    } catch (const Error& e) {
-        showCritical(parent, QStringLiteral("错误"), e.message());
-    } catch (const std::exception& e) {
-        showCritical(parent, QStringLiteral("错误"), QString::fromUtf8(e.what()));
     } catch (...) {
-        showCritical(parent, QStringLiteral("错误"), QStringLiteral("未知错误"));
+        showCritical(parent, QStringLiteral("错误"), describeException(std::current_exception()));
     }
     return false;
 }

@@ -17,23 +17,6 @@
 
 using namespace kiv;
 
-namespace {
-
-QString reasonOf(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const Error& err) {
-        return err.message();
-    } catch (const std::exception& err) {
-        return QString::fromUtf8(err.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
-}  // namespace
-
 MyDy::MyDy(QWidget* parent, QWidget* mykiv, PrintData data)
     : QWidget(parent), mykiv_instance(mykiv), raw_data(std::move(data))
 {
@@ -48,7 +31,7 @@ MyDy::MyDy(QWidget* parent, QWidget* mykiv, PrintData data)
         szkj();
     } catch (...) {
         showWarning(this, QStringLiteral("警告"),
-                    QStringLiteral("打印设置未能全部载入:\n") + reasonOf(std::current_exception()));
+                    QStringLiteral("打印设置未能全部载入:\n") + describeException(std::current_exception()));
     }
     connect(dy_dy_an, &QPushButton::clicked, this, [this] { on_print_clicked(); });
     connect(dy_xz_an, &QPushButton::clicked, this, [this] { dj_xz_an(); });
@@ -66,7 +49,7 @@ void MyDy::szkj()
         printers = PrinterSystem::current().enumPrinters();
     } catch (...) {
         showWarning(this, QStringLiteral("警告"),
-                    QStringLiteral("无法获取打印机列表:\n") + reasonOf(std::current_exception()));
+                    QStringLiteral("无法获取打印机列表:\n") + describeException(std::current_exception()));
     }
     dy_kk_dyj->addItems(printers);
     dy_kk_zy->addItems(loadFontFaces());
@@ -92,7 +75,7 @@ QStringList MyDy::loadFontFaces()
             writeTableFile(file_font, builtInFontTable());
         } catch (...) {
             showWarning(this, QStringLiteral("警告"),
-                        QStringLiteral("字体样式未能保存:\n") + reasonOf(std::current_exception()));
+                        QStringLiteral("字体样式未能保存:\n") + describeException(std::current_exception()));
         }
         return BUILTIN_FONT_FACES;
     };
@@ -103,7 +86,7 @@ QStringList MyDy::loadFontFaces()
     } catch (...) {
         // A damaged file is left for the user to restore, not overwritten.
         showWarning(this, QStringLiteral("警告"),
-                    QStringLiteral("字体样式表无法读取，暂用内置字体样式:\n") + reasonOf(std::current_exception()));
+                    QStringLiteral("字体样式表无法读取，暂用内置字体样式:\n") + describeException(std::current_exception()));
         return BUILTIN_FONT_FACES;
     }
     if (stored.rowCount() == 0 || stored.columnCount() == 0) return writeBuiltIns();
@@ -131,7 +114,7 @@ void MyDy::load_mrsz()
             s = printSettingsFromTable(readTableFile(file_mrsz), builtIn);
         } catch (...) {
             showWarning(this, QStringLiteral("警告"),
-                        QStringLiteral("打印默认设置无法读取，暂用内置设置:\n") + reasonOf(std::current_exception()));
+                        QStringLiteral("打印默认设置无法读取，暂用内置设置:\n") + describeException(std::current_exception()));
         }
     }
 
@@ -166,7 +149,7 @@ void MyDy::xz_pt()
             image.scaled(dy_kk_img->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     } catch (...) {
         showWarning(this, QStringLiteral("错误"),
-                    reasonOf(std::current_exception()) + QStringLiteral(":无“") + name + QStringLiteral("”图片！"));
+                    describeException(std::current_exception()) + QStringLiteral(":无“") + name + QStringLiteral("”图片！"));
     }
 }
 

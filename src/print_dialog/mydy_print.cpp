@@ -13,19 +13,6 @@ using namespace kiv;
 
 namespace {
 
-QString reasonOf(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const Error& err) {
-        return err.message();
-    } catch (const std::exception& err) {
-        return QString::fromUtf8(err.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
 const QString kFailed = QStringLiteral("打印失败:\n");
 
 }  // namespace
@@ -85,7 +72,7 @@ void MyDy::on_print_clicked()
         }
         do_print(*table);
     } catch (...) {
-        showCritical(this, QStringLiteral("错误"), kFailed + reasonOf(std::current_exception()));
+        showCritical(this, QStringLiteral("错误"), kFailed + describeException(std::current_exception()));
     }
 }
 
@@ -105,7 +92,7 @@ void MyDy::do_print(const PrintTable& df_print)
             showInformation(this, QStringLiteral("提示"), QStringLiteral("打印错误: ") + reason);
         });
     } catch (...) {
-        showCritical(this, QStringLiteral("错误"), kFailed + reasonOf(std::current_exception()));
+        showCritical(this, QStringLiteral("错误"), kFailed + describeException(std::current_exception()));
         job.release();  // a failing release reaches the button's handler
         return;
     }
@@ -116,12 +103,12 @@ void MyDy::do_print(const PrintTable& df_print)
     try {
         save_default_settings(s.printer, s.face);
     } catch (...) {
-        afterwards << QStringLiteral("打印完成，但默认设置未能保存:\n") + reasonOf(std::current_exception());
+        afterwards << QStringLiteral("打印完成，但默认设置未能保存:\n") + describeException(std::current_exception());
     }
     try {
         job.release();
     } catch (...) {
-        afterwards << QStringLiteral("打印完成，但打印机未能正常释放:\n") + reasonOf(std::current_exception());
+        afterwards << QStringLiteral("打印完成，但打印机未能正常释放:\n") + describeException(std::current_exception());
     }
     if (afterwards.isEmpty())
         showInformation(this, QStringLiteral("提示"), QStringLiteral("打印完成！"));
