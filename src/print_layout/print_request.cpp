@@ -60,7 +60,9 @@ QStringList process_money_row(const QString& amount_str, int max_cols)
         const int k = length - 1 - b;
         boxes << (k >= 0 ? charAt(k) : QString());
     }
-    boxes << (length > max_cols ? s.left(starts[length - max_cols]) : QString());
+    // The top box takes the first L - N characters (all of them when N is 0).
+    const int topCount = length - max_cols;
+    boxes << (topCount > 0 ? s.left(topCount < length ? starts[topCount] : s.size()) : QString());
     return boxes;
 }
 
