@@ -27,7 +27,7 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUI
   -DKIV_BUILD_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
 cmake --build "$here/build-fuzz" -j "$jobs"
 for f in "$here"/build-fuzz/fuzz/fuzz_*; do
-  [[ -x "$f" ]] || continue
+  [[ -f "$f" && -x "$f" ]] || continue
   name=$(basename "$f")
   corpus="$here/fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
