@@ -7,12 +7,10 @@
 #include "platform/user_dialogs.h"
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
+#include "tables/view_rows.h"
 
 #include <QFile>
-#include <QItemSelectionModel>
 #include <QTableWidget>
-#include <QSet>
-#include <algorithm>
 
 std::optional<kiv::PrintData> MyKiv::get_selected_data()
 {
@@ -23,24 +21,14 @@ std::optional<kiv::PrintData> MyKiv::get_selected_data()
             titles << (h ? h->text() : QString());
         }
 
-        QSet<int> rowSet;
-        for (const QModelIndex& index : t1_bgk->selectionModel()->selectedIndexes()) rowSet.insert(index.row());
-        QVector<int> rows(rowSet.begin(), rowSet.end());
-        std::sort(rows.begin(), rows.end());
+        const QVector<int> rows = kiv::selectedViewRows(t1_bgk);
         if (rows.isEmpty()) {
             kiv::showInformation(this, QStringLiteral("提示"), QStringLiteral("未选择打印数据！"));
             return std::nullopt;
         }
 
         QVector<QStringList> records;
-        for (int r : rows) {
-            QStringList texts;
-            for (int c = 0; c < t1_bgk->columnCount(); ++c) {
-                const QTableWidgetItem* item = t1_bgk->item(r, c);
-                texts << (item ? item->text() : QString());
-            }
-            records << texts;
-        }
+        for (int r : rows) records << kiv::viewRowText(t1_bgk, r);
 
         const int kinds = kiv::distinctBillNameCount(records);
         if (kinds > 1) {

@@ -3,19 +3,18 @@
 #include "platform/user_dialogs.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
+#include "tables/view_rows.h"
 
 #include <QSet>
 #include <QTableWidget>
-#include <set>
 
 namespace kiv {
 
 void drop_selected_row(QWidget* parent, QTableWidget* bgk, const QString& file,
                        const std::function<void()>& reload)
 {
-    std::set<int> selectedRows;
-    for (const QModelIndex& index : bgk->selectionModel()->selectedIndexes()) selectedRows.insert(index.row());
-    if (selectedRows.empty()) {
+    const QVector<int> selectedRows = selectedViewRows(bgk);
+    if (selectedRows.isEmpty()) {
         showInformation(parent, QStringLiteral("提示"), QStringLiteral("未选择要删除的数据！"));
         return;
     }
@@ -24,12 +23,7 @@ void drop_selected_row(QWidget* parent, QTableWidget* bgk, const QString& file,
     QVector<int> indices;
     QSet<int> taken;
     for (int r : selectedRows) {
-        QStringList texts;
-        for (int c = 0; c < bgk->columnCount(); ++c) {
-            const QTableWidgetItem* item = bgk->item(r, c);
-            texts << (item ? item->text() : QString());
-        }
-        const int match = stored.findRow(texts, taken);
+        const int match = stored.findRow(viewRowText(bgk, r), taken);
         if (match >= 0) {
             indices << match;
             taken.insert(match);

@@ -2,6 +2,7 @@
 
 #include "platform/user_dialogs.h"
 #include "platform/xlsx.h"
+#include "tables/view_rows.h"
 
 #include <QFileInfo>
 #include <QTableWidget>
@@ -16,22 +17,6 @@ QStringList viewHeaderTexts(const QTableWidget* bgk)
         headers << (item ? item->text() : QStringLiteral("第%1列").arg(c + 1));
     }
     return headers;
-}
-
-QVector<QStringList> viewRowTexts(const QTableWidget* bgk)
-{
-    QVector<QStringList> rows;
-    rows.reserve(bgk->rowCount());
-    for (int r = 0; r < bgk->rowCount(); ++r) {
-        QStringList texts;
-        texts.reserve(bgk->columnCount());
-        for (int c = 0; c < bgk->columnCount(); ++c) {
-            const QTableWidgetItem* item = bgk->item(r, c);
-            texts << (item ? item->text() : QString());
-        }
-        rows << texts;
-    }
-    return rows;
 }
 
 QString proposedExportName(const QString& filename, const QDateTime& when)

@@ -12,8 +12,6 @@ namespace kiv {
 
 // One text per column: the header item's text, or "第n列" (n counted from 1) without one.
 QStringList viewHeaderTexts(const QTableWidget* bgk);
-// Every row of the view, top down; a cell without an item is the empty text.
-QVector<QStringList> viewRowTexts(const QTableWidget* bgk);
 // `filename` followed by the time as "yyyyMMddHHmmss".
 QString proposedExportName(const QString& filename, const QDateTime& when);
 

@@ -1,0 +1,37 @@
+#include "tables/view_rows.h"
+
+#include <QItemSelectionModel>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace kiv {
+
+QStringList viewRowText(const QTableWidget* bgk, int row)
+{
+    QStringList texts;
+    texts.reserve(bgk->columnCount());
+    for (int c = 0; c < bgk->columnCount(); ++c) {
+        const QTableWidgetItem* item = bgk->item(row, c);
+        texts << (item ? item->text() : QString());
+    }
+    return texts;
+}
+
+QVector<QStringList> viewRowTexts(const QTableWidget* bgk)
+{
+    QVector<QStringList> rows;
+    rows.reserve(bgk->rowCount());
+    for (int r = 0; r < bgk->rowCount(); ++r) rows << viewRowText(bgk, r);
+    return rows;
+}
+
+QVector<int> selectedViewRows(const QTableWidget* bgk)
+{
+    QVector<int> rows;
+    for (const QModelIndex& index : bgk->selectionModel()->selectedIndexes()) rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+}  // namespace kiv
