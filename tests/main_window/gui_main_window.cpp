@@ -3,6 +3,7 @@
 #include "main_window/mykiv.h"
 #include "main_window/window_setup.h"
 #include "tables/kiv_w.h"
+#include "tables/table_file.h"
 
 #include "scripted_dialogs.h"
 #include "test_paths.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
@@ -416,6 +418,55 @@ TEST_F(MainWindow, HelpTogglesTheContactTextAndRestoresTheLabelExactly)
     EXPECT_EQ(w->bq2->text(), first);
     w->help->click();
     EXPECT_EQ(w->bq2->text(), second);
+}
+
+TEST_F(MainWindow, ClickingTheCheckedPayeeButtonReloadsWhileProgramChecksLoadNothing)
+{
+    wd.makeDataFolder();
+    const auto writeUnits = [](const QString& file, int rows) {
+        kiv::Table t(kiv::UNIT_FIELDS);
+        for (int r = 0; r < rows; ++r) t.appendRow({QStringLiteral("单位%1").arg(r), QString(), QString(), QString()});
+        kiv::writeTableFile(file, t);
+    };
+    writeUnits(kiv::file_skdw, 1);
+    writeUnits(kiv::file_fkdw, 2);
+    open(QStringLiteral("银行信息"));
+    ASSERT_EQ(w->t2_bgk->rowCount(), 1);
+
+    writeUnits(kiv::file_skdw, 3);
+    w->t2_dx_1->click();  // already checked
+    EXPECT_EQ(w->t2_bgk->rowCount(), 3);
+    w->t2_dx_2->setChecked(true);
+    EXPECT_EQ(w->t2_bgk->rowCount(), 3);
+    w->t2_dx_2->click();
+    EXPECT_EQ(w->t2_bgk->rowCount(), 2);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MainWindow, HeaderClicksSortOnceAndTheTemplateTableHasNoSorter)
+{
+    wd.makeDataFolder();
+    kiv::Table templates(kiv::TEMPLATE_FIELDS);
+    for (const char* bill : {"乙票", "甲票"}) {
+        QStringList row;
+        for (int c = 0; c < kiv::TEMPLATE_FIELDS.size(); ++c) row << (c == 0 ? QString::fromUtf8(bill) : QString());
+        templates.appendRow(row);
+    }
+    kiv::writeTableFile(kiv::file_zfzb, templates);
+    open(QStringLiteral("字符坐标"));
+    ASSERT_EQ(w->t4_bgk->rowCount(), 2);
+    emit w->t4_bgk->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(w->t4_bgk->item(0, 0)->text(), QStringLiteral("乙票"));
+    EXPECT_EQ(w->dj_col, 0);
+
+    // One connection each: a second one would count every click twice.
+    int expected = 0;
+    for (QTableWidget* t : {w->t1_bgk, w->t2_bgk, w->t3_bgk}) {
+        SCOPED_TRACE(qPrintable(t->objectName()));
+        t->setColumnCount(1);
+        emit t->horizontalHeader()->sectionClicked(0);
+        EXPECT_EQ(w->dj_col, ++expected);
+    }
 }
 
 TEST_F(MainWindow, TutorialShowsItsHeadingsAndTwelvePicturesInOrder)
