@@ -207,19 +207,17 @@ Table Table::dropDuplicates(Keep keep, const QString& keyColumn) const
 {
     const int key = keyColumn.isEmpty() ? -1 : columnIndex(keyColumn);
     if (!keyColumn.isEmpty() && key < 0) throw TableError(QStringLiteral("缺少列“%1”").arg(keyColumn));
-    auto rowKey = [&](int r) {
-        if (key >= 0) return columns_[key].cells.at(r);
-        // Unit separator keeps ("a","bc") apart from ("ab","c").
-        return row(r).join(QChar(0x1F));
-    };
-    QHash<QString, int> chosen;  // key -> row kept
+    // The cells themselves, not a joined text: no separator can make two different rows equal.
+    auto rowKey = [&](int r) { return key >= 0 ? QStringList{columns_[key].cells.at(r)} : row(r); };
+    QVector<QStringList> keys(rows_);
+    QHash<QStringList, int> chosen;  // key -> row kept
     for (int r = 0; r < rows_; ++r) {
-        const QString k = rowKey(r);
-        if (keep == Keep::Last || !chosen.contains(k)) chosen.insert(k, r);
+        keys[r] = rowKey(r);
+        if (keep == Keep::Last || !chosen.contains(keys[r])) chosen.insert(keys[r], r);
     }
     QVector<int> pos;
     for (int r = 0; r < rows_; ++r)
-        if (chosen.value(rowKey(r)) == r) pos.push_back(r);
+        if (chosen.value(keys[r]) == r) pos.push_back(r);
     return rowsAt(pos);
 }
 

@@ -33,9 +33,13 @@ double numericSortKey(const QString& text)
     if (!digit) return 0.0;
     double value = 0.0;
     const auto [end, ec] = std::from_chars(kept.data(), kept.data() + kept.size(), value, std::chars_format::fixed);
-    if (ec == std::errc::result_out_of_range)
-        return std::numeric_limits<double>::infinity();  // only digits can overflow: a huge value
     (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range either way: a whole part other than zeros is too large, else the value is too small.
+        const size_t point = kept.find('.');
+        const bool large = kept.find_first_not_of('0') < std::min(point, kept.size());
+        return large ? std::numeric_limits<double>::infinity() : 0.0;
+    }
     return value;
 }
 

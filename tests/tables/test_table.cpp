@@ -28,6 +28,11 @@ TEST(Table, DropDuplicatesKeepsFirstOrLastInPlace)
     ASSERT_EQ(byKeyLast.rowCount(), 2);
     EXPECT_EQ(byKeyLast.row(0), (QStringList{"2", "y"}));
     EXPECT_EQ(byKeyLast.row(1), (QStringList{"3", "x"}));
+
+    // Cells that hold a unit separator: rows whose joined texts agree are still different rows.
+    const QString us(QChar(0x1F));
+    const Table odd = Table::fromRows({"a", "b"}, {{"p" + us + "q", "r"}, {"p", "q" + us + "r"}});
+    EXPECT_EQ(odd.dropDuplicates(Table::Keep::First).rowCount(), 2);
 }
 
 TEST(Table, RemoveRowsKeepsOrderAndFindRowSkipsTaken)

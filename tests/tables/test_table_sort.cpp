@@ -54,6 +54,9 @@ TEST(NumericSortKey, KeepsAsciiDigitsAndFirstPoint)
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(numericSortKey(QString::fromUtf8(c.text)), c.key) << c.text;
     EXPECT_GT(numericSortKey(QString(400, QLatin1Char('9'))), 1e300);
+    // Too small for a double is next to nothing, not the largest value.
+    EXPECT_EQ(numericSortKey("0." + QString(400, QLatin1Char('0')) + "1"), 0.0);
+    EXPECT_EQ(numericSortKey(QString(400, QLatin1Char('0')) + "." + QString(400, QLatin1Char('0')) + "1"), 0.0);
 }
 
 TEST(SortOrder, TextColumnsByPerCharacterPinyin)
