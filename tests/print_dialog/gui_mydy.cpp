@@ -159,11 +159,7 @@ TEST_F(PrintDialog, MalformedOrUnreadableDefaultsFallBackToBuiltIns)
         SCOPED_TRACE(c.what);
         QFile::remove(file_mrsz);
         c.store();
-        const QByteArray before = [] {
-            QFile f(file_mrsz);
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
+        const QByteArray before = QFile::exists(file_mrsz) ? kivtest::fileBytes(file_mrsz) : QByteArray();
         dialogs.shown.clear();
         auto dy = open();
         EXPECT_EQ(dy->dy_kk_dyj->currentText(), "打印机A");

@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,6 +16,14 @@ inline QString sharedFixture(const QString& name)
 inline QString testFixture(const QString& name)
 {
     return QStringLiteral(KIV_TEST_FIXTURES "/") + name;
+}
+
+// The whole content of a file; a failure when it cannot be opened.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot open " << path.toStdString();
+    return f.readAll();
 }
 
 // Makes a fresh temporary folder the working folder for the life of the object,

@@ -16,14 +16,9 @@ using kiv::Table;
 using kiv::TableError;
 using kivtest::sharedFixture;
 
-namespace {
+using kivtest::fileBytes;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot open " << path.toStdString();
-    return f.readAll();
-}
+namespace {
 
 QJsonObject jsonFile(const QString& path)
 {

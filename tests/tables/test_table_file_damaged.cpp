@@ -13,14 +13,9 @@
 using kiv::Table;
 using kiv::TableError;
 
-namespace {
+using kivtest::fileBytes;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot open " << path.toStdString();
-    return f.readAll();
-}
+namespace {
 
 QByteArray smallFileOfOurs()
 {
