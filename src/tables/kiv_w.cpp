@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
 namespace kiv {
 
 const QString BBH = QStringLiteral("2615.10");
@@ -105,8 +109,11 @@ void ensureDataFolder()
 {
     const QFileInfo info(QStringLiteral("data"));
     if (info.exists() || info.isSymLink()) return;
-    if (!QDir().mkdir(QStringLiteral("data")))
-        throw Error(QStringLiteral("无法创建数据文件夹“%1”").arg(QDir::current().absoluteFilePath(QStringLiteral("data"))));
+    std::error_code ec;
+    if (!std::filesystem::create_directory(std::filesystem::path("data"), ec) || ec)
+        throw Error(QStringLiteral("无法创建数据文件夹“%1”：%2")
+                        .arg(QDir::current().absoluteFilePath(QStringLiteral("data")),
+                             QString::fromLocal8Bit(ec.message().c_str())));
 }
 
 QApplication* setupModule(int& argc, char** argv)

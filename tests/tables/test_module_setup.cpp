@@ -1,8 +1,10 @@
+#include "tables/error.h"
 #include "tables/kiv_w.h"
 #include "test_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kiv;
@@ -82,6 +84,25 @@ TEST(DataFolder, CreatedWhenAbsentLeftAloneOtherwise)
         EXPECT_NO_THROW(ensureDataFolder());
         EXPECT_TRUE(QFileInfo(wd.file("data")).isFile());
     }
+}
+
+TEST(DataFolder, AFolderThatCannotBeMadeFailsWithTheSystemsReason)
+{
+    QString gone;
+    {
+        QTemporaryDir dir;
+        gone = dir.path();
+        QDir::setCurrent(gone);
+    }  // the working folder itself is removed: nothing can be created in it
+    const QString previous = QDir::tempPath();
+    try {
+        ensureDataFolder();
+        ADD_FAILURE() << "no error";
+    } catch (const kiv::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法创建数据文件夹"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("：")));
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(ButtonStyle, SixRulesEveryPushButtonSelectorLiteral)
