@@ -307,20 +307,28 @@ QString fromUtf8(const std::string& s)
     return QString::fromUtf8(s.data(), int(s.size()));
 }
 
-QString numberText(const std::string& raw, bool isDate, bool date1904)
+// The text without white space at either end (cell values may carry it).
+std::string_view trimmed(const std::string& s)
 {
     std::size_t b = 0;
-    std::size_t e = raw.size();
-    while (b < e && std::isspace((unsigned char)raw[b]))
+    std::size_t e = s.size();
+    while (b < e && std::isspace((unsigned char)s[b]))
         ++b;
-    while (e > b && std::isspace((unsigned char)raw[e - 1]))
+    while (e > b && std::isspace((unsigned char)s[e - 1]))
         --e;
+    return std::string_view(s).substr(b, e - b);
+}
+
+QString numberText(const std::string& raw, bool isDate, bool date1904)
+{
+    const std::string_view t = trimmed(raw);
     double d = 0;
-    const char* first = raw.data() + b;
-    if (first != raw.data() + e && *first == '+')
+    const char* first = t.data();
+    const char* end = t.data() + t.size();
+    if (first != end && *first == '+')
         ++first;  // from_chars takes no plus sign
-    const auto res = std::from_chars(first, raw.data() + e, d);
-    if (res.ec != std::errc() || res.ptr != raw.data() + e || first == raw.data() + e)
+    const auto res = std::from_chars(first, end, d);
+    if (res.ec != std::errc() || res.ptr != end || first == end)
         return fromUtf8(raw);
     if (isDate) {
         const QString dt = xlsxSerialToDateTime(d, date1904);
@@ -338,13 +346,7 @@ QString cellText(std::string_view type, const std::string& value, bool hasValue,
     if (!hasValue)
         return QString();
     if (type == "s") {
-        std::size_t b = 0;
-        std::size_t e = value.size();
-        while (b < e && std::isspace((unsigned char)value[b]))
-            ++b;
-        while (e > b && std::isspace((unsigned char)value[e - 1]))
-            --e;
-        const long long index = parseCount(std::string_view(value).substr(b, e - b), ctx.sharedStrings.size() - 1);
+        const long long index = parseCount(trimmed(value), ctx.sharedStrings.size() - 1);
         if (index < 0)
             fail(QStringLiteral("共享字符串编号“%1”无效").arg(clipped(value)));
         return ctx.sharedStrings[int(index)];
