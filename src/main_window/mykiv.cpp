@@ -9,9 +9,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
+#include <QToolButton>
 #include <iterator>
 
 MyKiv::MyKiv() : QWidget(nullptr)
@@ -42,6 +44,13 @@ void MyKiv::restoreFocusChain()
         t5_kk, help};
     for (size_t i = 1; i < std::size(chain); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // zt heads the chain but hands its focus to its tab bar: hidden while the home page is
+    // alone, a stop that never lets go; shown, a detour with its scroll arrows. Tab and
+    // Enter go round from the last field straight into the current page; a click on a tab
+    // still focuses the bar, and Ctrl+Tab still changes the page.
+    zt->tabBar()->setFocusPolicy(Qt::ClickFocus);
+    for (QToolButton* arrow : zt->tabBar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        arrow->setFocusPolicy(Qt::NoFocus);
 }
 
 void MyKiv::restoreInheritedFonts()
@@ -105,6 +114,18 @@ void MyKiv::sz_kj()
     t1_kk_pjmc->setEditable(true);
     t1_kk_fkdw->setEditable(true);
     t1_kk_skdw->setEditable(true);
+    for (QComboBox* box : {t1_kk_cpdw, t1_kk_pjmc, t1_kk_fkdw, t1_kk_skdw}) {
+        // Their lists come from the tables only: a typed name is not offered until it is stored.
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->installEventFilter(this);
+        // The line edit made just now joined the focus ring at its very end, where Shift+Tab
+        // from a page's first field would land in this box. setTabOrder() would move the
+        // box itself for its focus proxy, so the proxy waits until the edit is in place.
+        QLineEdit* edit = box->lineEdit();
+        edit->setFocusProxy(nullptr);
+        QWidget::setTabOrder(box, edit);
+        edit->setFocusProxy(box);
+    }
     t1_kk_skdw->setToolTip(QStringLiteral("单位名称|账号|开户行|行号"));
     t1_kk_fkdw->setToolTip(QStringLiteral("单位名称|账号|开户行|行号"));
     t1_an_dc->setToolTip(QStringLiteral("导出开票数据"));
@@ -186,7 +207,25 @@ bool MyKiv::event(QEvent* e)
     return QWidget::event(e);
 }
 
+bool MyKiv::eventFilter(QObject* watched, QEvent* e)
+{
+    // An editable box keeps Enter when it takes its inline completion (text selected up to
+    // the end), so the key never reached event() and needed pressing again. The box has
+    // the key first, then the focus moves once, whichever way the box answered.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
+            watched->event(e);
+            e->accept();  // or it would go on up to event() and move the focus again
+            focusNextPrevChild(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void MyKiv::dj_help()
 {
-    bq2->setText(kiv::versionText(!bq2->text().contains(kiv::CONTACT_TEXT)));
+    contactShown = !contactShown;
+    bq2->setText(kiv::versionText(contactShown));
 }

@@ -77,8 +77,11 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Whether the version label shows the contact text; only dj_help changes it.
+    bool contactShown = false;
     void restoreFocusChain();
     void restoreInheritedFonts();
     void openPage(QWidget* page, const QString& title);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QtTest/QTest>
 #include <functional>
 #include <iterator>
 #include <gtest/gtest.h>
@@ -401,6 +403,162 @@ TEST_F(MainWindow, EnterAndReturnMoveTheFocusLikeTab)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w->focusWidget(), &release);
     EXPECT_EQ(w->focusWidget(), focusTarget(w->t1_kk_yt));
+}
+
+// Keys go through the application as a user's would: to the focused widget first, then up.
+class Keyboard : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    QWidget* named(const char* name) { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
+    QWidget* press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        return QApplication::focusWidget();
+    }
+    void fillBoxes()
+    {
+        for (QComboBox* box : {w->t1_kk_pjmc, w->t1_kk_cpdw, w->t1_kk_fkdw, w->t1_kk_skdw}) {
+            box->clear();
+            box->addItems({QStringLiteral("甲单位"), QStringLiteral("乙单位")});
+            box->setCurrentIndex(1);
+        }
+    }
+};
+
+struct RingCase {
+    const char* name;
+    QStringList open;  // home-page buttons, in this order
+    QString current;
+    const char* last;   // the last stop of the current page
+    const char* first;  // where the focus goes round to
+};
+
+class FocusRing : public Keyboard, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(FocusRing, GoesRoundFromTheLastStopIntoTheCurrentPage)
+{
+    const RingCase& c = GetParam();
+    for (const QString& title : c.open) open(title);
+    for (int i = 0; i < w->zt->count(); ++i)
+        if (w->zt->tabText(i) == c.current) showTab(i);
+    ASSERT_EQ(currentTitle(), c.current);
+    QWidget* const last = named(c.last);
+    QWidget* const first = named(c.first);
+    const QPair<int, Qt::KeyboardModifiers> forward[] = {
+        {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& key : forward) {
+        SCOPED_TRACE(key.first);
+        last->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), last);
+        EXPECT_EQ(press(key.first, key.second), first);
+    }
+    first->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), last);
+    EXPECT_EQ(currentTitle(), c.current);
+}
+
+static const QStringList everyPage = {"数据录入", "银行信息", "冗余数据", "字符坐标", "操作教程"};
+
+// The tutorial button, which the form's order leaves out, keeps its place first on the home page.
+INSTANTIATE_TEST_SUITE_P(
+    EveryPage, FocusRing,
+    ::testing::Values(RingCase{"HomeAlone", {}, "主页", "help", "t0_an_czjc"},
+                      RingCase{"HomeWithEveryPageOpen", everyPage, "主页", "help", "t0_an_czjc"},
+                      RingCase{"RecordsBesideHomeOnly", {"数据录入"}, "数据录入", "t1_bgk", "t1_an_xz"},
+                      RingCase{"Records", everyPage, "数据录入", "t1_bgk", "t1_an_xz"},
+                      RingCase{"Bank", everyPage, "银行信息", "t2_bgk", "t2_an_xz"},
+                      RingCase{"Lists", everyPage, "冗余数据", "t3_bgk", "t3_kk_lb"},
+                      RingCase{"Templates", everyPage, "字符坐标", "t4_bgk", "t4_an_dr"},
+                      RingCase{"TutorialIsItsOnlyStop", everyPage, "操作教程", "t5_kk", "t5_kk"}),
+    [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Keyboard, CtrlTabStillChangesThePage)
+{
+    open(QStringLiteral("数据录入"));
+    open(QStringLiteral("银行信息"));
+    showTab(1);
+    w->t1_kk_yt->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(currentTitle(), QStringLiteral("银行信息"));
+}
+
+TEST_F(Keyboard, EachEnterMovesOneStepThroughTheRecordsPage)
+{
+    open(QStringLiteral("数据录入"));
+    fillBoxes();
+    // A box reached by Enter has its whole text selected, and so had its completion to take.
+    const QList<QWidget*> collapsed = {
+        w->t1_an_xz, w->t1_kk_pjmc, w->t1_kk_cpdw, w->t1_kk_rq, w->t1_kk_fkdw, w->t1_kk_skdw, w->t1_kk_je,
+        w->t1_kk_yt, w->t1_kk_bz, w->t1_an_bc, w->t1_an_xg, w->t1_an_dr, w->t1_an_sc, w->t1_an_dy, w->t1_an_cx,
+        w->t1_an_yckj, w->t1_an_dc, w->t1_bgk, w->t1_an_xz};
+    QList<QWidget*> expanded = collapsed;
+    expanded.insert(expanded.indexOf(w->t1_an_dc), w->t1_kk_rq1);
+    expanded.insert(expanded.indexOf(w->t1_an_dc), w->t1_kk_je1);
+    const QPair<const char*, QList<QWidget*>> ways[] = {{"range collapsed", collapsed}, {"range shown", expanded}};
+    for (const auto& way : ways) {
+        if (&way != &ways[0])
+            for (QWidget* x : std::initializer_list<QWidget*>{w->t1_kk_rq1, w->t1_kk_je1, w->t1_bq4}) x->show();
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            SCOPED_TRACE(std::string(way.first) + " key " + std::to_string(key));
+            w->t1_an_xz->setFocus(Qt::OtherFocusReason);
+            QList<QWidget*> met = {QApplication::focusWidget()};
+            for (int i = 1; i < way.second.size(); ++i)
+                met << press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(met, way.second);
+        }
+    }
+}
+
+TEST_F(Keyboard, EnterInABoxWithItsTextSelectedByHandMovesOnce)
+{
+    open(QStringLiteral("数据录入"));
+    fillBoxes();
+    const QPair<QComboBox*, QWidget*> boxes[] = {{w->t1_kk_pjmc, w->t1_kk_cpdw}, {w->t1_kk_cpdw, w->t1_kk_rq},
+                                                 {w->t1_kk_fkdw, w->t1_kk_skdw}, {w->t1_kk_skdw, w->t1_kk_je}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(qPrintable(b.first->objectName()));
+        QTest::mouseClick(b.first->lineEdit(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), b.first);
+        b.first->lineEdit()->selectAll();
+        EXPECT_EQ(press(Qt::Key_Return), b.second);
+        EXPECT_EQ(b.first->currentText(), QStringLiteral("乙单位"));
+    }
+}
+
+TEST_F(Keyboard, EnterLeavesATypedNameOutOfTheBoxesLists)
+{
+    open(QStringLiteral("数据录入"));
+    fillBoxes();
+    for (QComboBox* box : {w->t1_kk_pjmc, w->t1_kk_cpdw, w->t1_kk_fkdw, w->t1_kk_skdw}) {
+        SCOPED_TRACE(qPrintable(box->objectName()));
+        box->setFocus(Qt::OtherFocusReason);
+        box->lineEdit()->clear();
+        // Chinese arrives through the input method.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("无模板票"));
+        QApplication::sendEvent(box, &typed);
+        ASSERT_EQ(box->currentText(), QStringLiteral("无模板票"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(box->count(), 2);
+        EXPECT_EQ(box->findText(QStringLiteral("无模板票")), -1);
+        EXPECT_EQ(box->currentText(), QStringLiteral("无模板票"));  // the entry itself stays
+    }
+}
+
+TEST_F(MainWindow, HelpKeepsItsOwnStateWhateverTheLabelReads)
+{
+    // The label only shows the state; a text that merely looks like the other state
+    // (as a contact text within the signature would) must not turn the toggle round.
+    w->bq2->setText(kiv::versionText(true));
+    w->help->click();
+    EXPECT_EQ(w->bq2->text(), kiv::versionText(true));
+    w->help->click();
+    EXPECT_EQ(w->bq2->text(), kiv::versionText(false));
 }
 
 TEST_F(MainWindow, HelpTogglesTheContactTextAndRestoresTheLabelExactly)
