@@ -2,6 +2,7 @@
 
 #include "tables/error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -36,6 +37,26 @@ void SystemProcesses::end(Handle process)
 #else
     if (::kill(static_cast<pid_t>(process), SIGKILL) != 0 && errno != ESRCH)
         throw Error(QStringLiteral("无法结束进程 %1：%2").arg(process).arg(QString::fromLocal8Bit(std::strerror(errno))));
+#endif
+}
+
+bool isProcessRunning(qint64 pid)
+{
+    if (pid <= 0) return false;
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return false;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+#else
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;  // no /proc: trust kill()
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
 #endif
 }
 

@@ -27,6 +27,9 @@ public:
     void end(Handle process) override;
 };
 
+// Whether a process of that id still runs (an ended one not yet reaped counts as ended).
+bool isProcessRunning(qint64 pid);
+
 // The path of the running executable; `argv0` when the system cannot tell.
 QString ownExecutablePath(const char* argv0);
 

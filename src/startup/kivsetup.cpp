@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -59,7 +60,9 @@ int start(StartParts& parts)
     };
     try {
         removeMarker();
-        splash_proc = parts.processes->start(parts.program, {QString::fromLatin1(kSplashArgument)});
+        splash_proc = parts.processes->start(
+            parts.program,
+            {QString::fromLatin1(kSplashArgument), QString::number(QCoreApplication::applicationPid())});
         parts.sleep(300);
         parts.loadDefinitions();
         main_window = parts.buildMainWindow();
@@ -84,6 +87,16 @@ int run_splash(int& argc, char** argv)
     QApplication app(argc, argv);
     StartWindow splash;
     splash.show();
+    // A main process that dies without ending us (a crash, a kill) must not leave a window
+    // on top of everything for good.
+    const qint64 mainPid = argc > 2 ? QByteArray(argv[2]).toLongLong() : 0;
+    QTimer watch;
+    if (mainPid > 0) {
+        QObject::connect(&watch, &QTimer::timeout, [mainPid] {
+            if (!isProcessRunning(mainPid)) QCoreApplication::exit(0);
+        });
+        watch.start(200);
+    }
     return app.exec();
 }
 

@@ -34,7 +34,8 @@ struct StartParts {
 // way out the splash process is ended and the ready marker gone.
 int start(StartParts& parts);
 
-// The splash process: its own application object, the splash window, its event loop.
+// The splash process: its own application object, the splash window, its event loop. The
+// argument after kSplashArgument is the main process's id; the splash ends when that does.
 int run_splash(int& argc, char** argv);
 
 // The description on stderr and in an "错误" box; makes `app` for the box when no

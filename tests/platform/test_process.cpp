@@ -2,7 +2,9 @@
 #include "tables/error.h"
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -50,6 +52,22 @@ TEST(SystemProcesses, AProgramThatCannotStartIsAnError)
 {
     kiv::SystemProcesses processes;
     EXPECT_THROW(processes.start(QStringLiteral("/nonexistent/kivaro"), {}), kiv::Error);
+}
+
+TEST(SystemProcesses, TellsWhetherAProcessStillRuns)
+{
+    EXPECT_TRUE(kiv::isProcessRunning(QCoreApplication::applicationPid()));
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    const qint64 pid = child.processId();
+    EXPECT_TRUE(kiv::isProcessRunning(pid));
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    QThread::msleep(100);  // ended, not yet reaped
+    EXPECT_FALSE(kiv::isProcessRunning(pid));
+    child.waitForFinished(5000);
+    EXPECT_FALSE(kiv::isProcessRunning(pid));
+    EXPECT_FALSE(kiv::isProcessRunning(0));
 }
 
 TEST(SystemProcesses, KnowsItsOwnExecutable)

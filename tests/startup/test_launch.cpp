@@ -138,3 +138,18 @@ TEST(Launch, SplashProcessShowsTheSplashAndNothingElse)
     ASSERT_EQ(ps.size(), 1) << "it started a further process";
     EXPECT_EQ(ps.first().pid, run.process.processId());
 }
+
+TEST(Launch, SplashEndsWhenItsMainProcessDiesWithoutEndingIt)
+{
+    QTemporaryDir dir;
+    QProcess mainProcess;  // stands in for a main process that crashes
+    mainProcess.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(mainProcess.waitForStarted(5000));
+    Launch run(dir.path(), {QString::fromLatin1(kiv::kSplashArgument), QString::number(mainProcess.processId())});
+    QThread::msleep(400);
+    ASSERT_EQ(run.process.state(), QProcess::Running);
+
+    mainProcess.kill();
+    mainProcess.waitForFinished(5000);
+    EXPECT_TRUE(run.process.waitForFinished(3000)) << "the splash stayed on the screen";
+}

@@ -17,6 +17,9 @@ using kivtest::RecordingProcesses;
 
 namespace {
 
+const QString kStartSplash =
+    QStringLiteral("start /opt/kivaro/kivaro --kivaro-splash %1").arg(QCoreApplication::applicationPid());
+
 QString markerState()
 {
     QFile f(QString::fromLatin1(kiv::kReadyMarker));
@@ -82,7 +85,7 @@ TEST(StartSequence, SplashFirstThenDefinitionsWindowMarkerAndLoop)
     EXPECT_EQ(kiv::start(h.parts), 7);
     EXPECT_EQ(h.log, (QStringList{
                          "no marker",  // the stale one is gone before the splash starts
-                         "start /opt/kivaro/kivaro --kivaro-splash",
+                         kStartSplash,
                          "sleep 300, no marker",
                          "load",
                          "build",
@@ -104,7 +107,7 @@ TEST(StartSequence, ExitCodeIsTheEventLoopsResult)
 
 TEST(StartSequence, EveryFailureEndsTheSplashDropsTheWindowAndIsTold)
 {
-    const QStringList upToLoad{"no marker", "start /opt/kivaro/kivaro --kivaro-splash", "sleep 300, no marker",
+    const QStringList upToLoad{"no marker", kStartSplash, "sleep 300, no marker",
                                "load"};
     struct Case {
         const char* failStep;
