@@ -113,6 +113,13 @@ TEST(Launch, SplashThenMainWindowThenSplashGone)
                     phases.first() == QLatin1String("marker absent, splash gone"));
         phases.removeFirst();
     }
+    // The splash is killed just before the marker goes; it may take a moment to die, or die
+    // before the marker is removed.
+    const int ready = phases.indexOf(QStringLiteral("marker 1, splash up"));
+    if (ready >= 0 && ready + 2 < phases.size() &&
+        (phases[ready + 1] == QLatin1String("marker absent, splash up") ||
+         phases[ready + 1] == QLatin1String("marker 1, splash gone")))
+        phases.removeAt(ready + 1);
     EXPECT_EQ(phases.join(QStringLiteral(" / ")).toStdString(),
               "marker absent, splash up / marker 1, splash up / marker absent, splash gone");
 
