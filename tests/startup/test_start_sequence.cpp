@@ -5,13 +5,12 @@
 #include "tables/kiv_w.h"
 #include "test_paths.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 using kivtest::RecordingProcesses;
 
@@ -41,7 +40,7 @@ struct Harness {
     RecordingProcesses processes{&log};
     kiv::StartParts parts;
     QPointer<QWidget> window;
-    QString failStep;  // "load", "build" or "marker"
+    QString failStep;  // the step that fails, or none
     int loopResult = 0;
 
     Harness()
