@@ -1,21 +1,8 @@
-// Program entry: the module set-up, then the main window and its event loop.
+// Program entry: the splash process, or the start-up sequence with the main window.
 #include "main_window/mykiv.h"
-#include "tables/kiv_w.h"
-
-#include <QApplication>
-#include <cstdio>
-#include <memory>
+#include "startup/kivsetup.h"
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<QApplication> app;
-    try {
-        app.reset(kiv::setupModule(argc, argv));
-    } catch (const std::exception& e) {
-        // No application object exists yet to show a box with.
-        std::fprintf(stderr, "Kivaro: %s\n", e.what());
-        return 1;
-    }
-    MyKiv window;  // shows itself
-    return app->exec();
+    return kiv::runProgram(argc, argv, [] { return std::unique_ptr<QWidget>(new MyKiv); });
 }

@@ -1,0 +1,162 @@
+// Launches the real program headless and watches its processes and the ready marker.
+#include "startup/kivsetup.h"
+#include "test_paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Seen {
+    qint64 pid;
+    QStringList arguments;
+};
+
+bool isZombie(const QString& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+// The live processes whose working folder is `dir`.
+QList<Seen> processesIn(const QString& dir)
+{
+    QList<Seen> out;
+    const QString wanted = QFileInfo(dir).canonicalFilePath();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 n = pid.toLongLong(&ok);
+        if (!ok) continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() != wanted || isZombie(pid)) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        QStringList args;
+        for (const QByteArray& a : cmdline.readAll().split('\0'))
+            if (!a.isEmpty()) args << QString::fromLocal8Bit(a);
+        out << Seen{n, args};
+    }
+    return out;
+}
+
+bool hasSplash(const QList<Seen>& ps)
+{
+    for (const Seen& p : ps)
+        if (p.arguments.contains(QString::fromLatin1(kiv::kSplashArgument))) return true;
+    return false;
+}
+
+QByteArray markerBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("absent");
+}
+
+struct Launch {
+    QProcess process;
+    explicit Launch(const QString& dir, const QStringList& arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(KIVARO_BINARY), arguments);
+        EXPECT_TRUE(process.waitForStarted(5000));
+    }
+    ~Launch()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+}  // namespace
+
+TEST(Launch, SplashThenMainWindowThenSplashGone)
+{
+    QTemporaryDir dir;
+    const QString marker = QDir(dir.path()).filePath(kiv::kReadyMarker);
+    {
+        QFile stale(marker);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+    }
+    Launch run(dir.path());
+
+    // What the folder and its processes show, in the order it changes.
+    QStringList phases;
+    auto note = [&phases](const QString& phase) {
+        if (phases.isEmpty() || phases.last() != phase) phases << phase;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const QList<Seen> ps = processesIn(dir.path());
+        const QByteArray m = markerBytes(marker);
+        const bool splash = hasSplash(ps);
+        if (m == "stale") note(QStringLiteral("stale marker"));
+        else note(QStringLiteral("marker %1, splash %2").arg(QString::fromLatin1(m), splash ? "up" : "gone"));
+        if (m == "absent" && !splash && phases.contains(QStringLiteral("marker 1, splash up"))) break;
+        QThread::msleep(2);
+    }
+    // Before the splash process is up: the stale marker, then none.
+    while (!phases.isEmpty() && !phases.first().endsWith(QLatin1String("splash up"))) {
+        EXPECT_TRUE(phases.first() == QLatin1String("stale marker") ||
+                    phases.first() == QLatin1String("marker absent, splash gone"));
+        phases.removeFirst();
+    }
+    // The splash is killed just before the marker goes; it may take a moment to die, or die
+    // before the marker is removed.
+    const int ready = phases.indexOf(QStringLiteral("marker 1, splash up"));
+    if (ready >= 0 && ready + 2 < phases.size() &&
+        (phases[ready + 1] == QLatin1String("marker absent, splash up") ||
+         phases[ready + 1] == QLatin1String("marker 1, splash gone")))
+        phases.removeAt(ready + 1);
+    EXPECT_EQ(phases.join(QStringLiteral(" / ")).toStdString(),
+              "marker absent, splash up / marker 1, splash up / marker absent, splash gone");
+
+    // The event loop runs: the main process lives on, with its data folder and nothing else.
+    QThread::msleep(300);
+    EXPECT_EQ(run.process.state(), QProcess::Running);
+    const QList<Seen> ps = processesIn(dir.path());
+    ASSERT_EQ(ps.size(), 1);
+    EXPECT_EQ(ps.first().pid, run.process.processId());
+    EXPECT_TRUE(QFileInfo(QDir(dir.path()).filePath("data")).isDir());
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(Launch, SplashProcessShowsTheSplashAndNothingElse)
+{
+    QTemporaryDir dir;
+    Launch run(dir.path(), {QString::fromLatin1(kiv::kSplashArgument)});
+    QThread::msleep(800);
+
+    EXPECT_EQ(run.process.state(), QProcess::Running) << "the splash ends only when it is ended";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    const QList<Seen> ps = processesIn(dir.path());
+    ASSERT_EQ(ps.size(), 1) << "it started a further process";
+    EXPECT_EQ(ps.first().pid, run.process.processId());
+}
+
+TEST(Launch, SplashEndsWhenItsMainProcessDiesWithoutEndingIt)
+{
+    QTemporaryDir dir;
+    QProcess mainProcess;  // stands in for a main process that crashes
+    mainProcess.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(mainProcess.waitForStarted(5000));
+    Launch run(dir.path(), {QString::fromLatin1(kiv::kSplashArgument), QString::number(mainProcess.processId())});
+    QThread::msleep(400);
+    ASSERT_EQ(run.process.state(), QProcess::Running);
+
+    mainProcess.kill();
+    mainProcess.waitForFinished(5000);
+    EXPECT_TRUE(run.process.waitForFinished(3000)) << "the splash stayed on the screen";
+}
