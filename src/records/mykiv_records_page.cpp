@@ -160,7 +160,7 @@ void MyKiv::dj_t1_xg()
 
 void MyKiv::dj_t1_cx()
 {
-    if (t1_an_cx->text() != QLatin1String("查询")) {
+    if (t1_an_cx->text() != QStringLiteral("查询")) {
         t1_an_cx->setText(QStringLiteral("查询"));
         t1_kk_cpdw->setCurrentText(QString());
         t1_kk_pjmc->setCurrentText(QString());
