@@ -222,7 +222,7 @@ void MyKiv::dj_t1_dr()
     }
     try {
         const QVector<QStringList> sheet = kiv::readXlsxFirstSheet(path);
-        kiv::requireEightColumns(sheet);
+        kiv::requireImportableSheet(sheet);
         if (!kiv::hasRecordHeader(sheet)) {
             inform(this, kiv::headerRefusalText());
             return;

@@ -101,11 +101,16 @@ Cleaned clean_amount(const QString& amount_str)
     return {money, QString()};
 }
 
-void requireEightColumns(const QVector<QStringList>& sheet)
+void requireImportableSheet(const QVector<QStringList>& sheet, qint64 maxChars)
 {
     if (sheet.isEmpty()) throw Error(QStringLiteral("工作表没有表头行"));
     if (sheet.first().size() < RECORD_FIELDS.size())
         throw Error(QStringLiteral("工作表只有%1列，应有%2列").arg(sheet.first().size()).arg(RECORD_FIELDS.size()));
+    qint64 chars = 0;
+    for (const QStringList& row : sheet)
+        for (int c = 0; c < RECORD_FIELDS.size() && c < row.size(); ++c) chars += row.at(c).size();
+    if (chars > maxChars)
+        throw Error(QStringLiteral("工作簿的内容过大（%1个字符，最多%2个），无法导入").arg(chars).arg(maxChars));
 }
 
 bool hasRecordHeader(const QVector<QStringList>& sheet)

@@ -26,8 +26,12 @@ Cleaned clean_date(const QString& date_str);
 // amount or more than 13 whole digits refuse it.
 Cleaned clean_amount(const QString& amount_str);
 
-// Throws Error when the sheet has no header row or fewer than eight columns.
-void requireEightColumns(const QVector<QStringList>& sheet);
+// Most text the eight columns of a workbook may hold: one shared text referenced by
+// millions of cells must not fill the memory.
+constexpr qint64 kMaxImportChars = qint64(64) << 20;
+// Throws Error when the sheet has no header row, fewer than eight columns, or more text
+// than kMaxImportChars in its first eight columns.
+void requireImportableSheet(const QVector<QStringList>& sheet, qint64 maxChars = kMaxImportChars);
 // Whether the first eight titles are RECORD_FIELDS in order.
 bool hasRecordHeader(const QVector<QStringList>& sheet);
 QString headerRefusalText();

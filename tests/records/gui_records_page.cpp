@@ -463,6 +463,7 @@ TEST_F(RecordsPage, ImportRefusalsChangeNothing)
         {"openpyxl_header_only.xlsx", {"未导入数据。"}},
         {"no_such_file.xlsx", {"导入过程中发生错误："}},
         {"openpyxl_seven_columns.xlsx", {"导入过程中发生错误："}},
+        {"expanding_shared_text.xlsx", {"导入过程中发生错误："}},  // refused before it fills the memory
     };
     for (const Case& c : cases) {
         dialogs.shown.clear();

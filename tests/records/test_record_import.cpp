@@ -131,9 +131,19 @@ TEST(ImportHeader, NeedsTheEightTitlesInOrder)
     EXPECT_FALSE(hasRecordHeader({swapped}));
     EXPECT_EQ(headerRefusalText(), "      导入模板错误！表头及顺序如下：\n票据名称|出票单位|日期|金额|付款单位|收款单位|用途|备注");
 
-    EXPECT_THROW(requireEightColumns({}), Error);
-    EXPECT_THROW(requireEightColumns({RECORD_FIELDS.mid(0, 7)}), Error);
-    EXPECT_NO_THROW(requireEightColumns({swapped}));
+    EXPECT_THROW(requireImportableSheet({}), Error);
+    EXPECT_THROW(requireImportableSheet({RECORD_FIELDS.mid(0, 7)}), Error);
+    EXPECT_NO_THROW(requireImportableSheet({swapped}));
+}
+
+TEST(ImportHeader, RefusesMoreTextThanTheCapInTheEightColumns)
+{
+    const int header = RECORD_FIELDS.join("").size();
+    QStringList row = RECORD_FIELDS;
+    row << QString(1000, 'x');  // a ninth column is never read, so it does not count
+    const QVector<QStringList> sheet{row, {"12345", "", "", "", "", "", "", "", QString(1000, 'x')}};
+    EXPECT_NO_THROW(requireImportableSheet(sheet, header + 5));
+    EXPECT_THROW(requireImportableSheet(sheet, header + 4), Error);
 }
 
 TEST(ImportRows, EachRowGivesTheMessageOfItsFirstFailingStage)
