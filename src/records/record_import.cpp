@@ -79,14 +79,15 @@ Cleaned clean_amount(const QString& amount_str)
     if (amount_str.isEmpty()) return refused(QStringLiteral("金额为空"));
     QString plain;
     plain.reserve(amount_str.size());
-    for (const QChar c : amount_str) {
+    for (int i = 0; i < amount_str.size(); ++i) {
+        const QChar c = amount_str.at(i);
         const ushort u = c.unicode();
         if (c.isSpace() || u == ',' || u == 0xFF0C || u == 0x00A5 || u == 0xFFE5 || c == QChar(0x5143)) continue;
         if (u >= '0' && u <= '9') plain += c;
         else if (u >= 0xFF10 && u <= 0xFF19) plain += QChar(u - 0xFF10 + '0');  // full-width digit
         else if (u == '.' || u == 0xFF0E) plain += QLatin1Char('.');
         else if (u == '-' || u == 0xFF0D || u == 0x2212) return refused(QStringLiteral("金额不能为负数"));
-        else return refused(QStringLiteral("金额含有无法识别的字符“%1”").arg(c));
+        else return refused(QStringLiteral("金额含有无法识别的字符“%1”").arg(amount_str.mid(i, c.isHighSurrogate() ? 2 : 1)));
     }
     if (plain.count(QLatin1Char('.')) > 1) return refused(QStringLiteral("金额有多个小数点"));
     if (plain.isEmpty()) return refused(QStringLiteral("金额无数字"));

@@ -4,7 +4,9 @@
 #include "tables/table.h"
 
 #include <QRegularExpression>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace kiv {

@@ -116,6 +116,7 @@ TEST(AmountCleaning, StoresOnlyTheAmountWritten)
         {"..", nullptr, "金额有多个小数点"},
         {"10000000000000", nullptr, "金额超出范围"},
         {"1e400", nullptr, "金额含有无法识别的字符"},
+        {"12😀", nullptr, "金额含有无法识别的字符“😀”"},
     };
     for (const CleanCase& c : cases) expectCleaned(clean_amount, c);
 }
