@@ -3,6 +3,7 @@
 #include "tables/error.h"
 #include "tables/table.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <cctype>
 #include <cstdlib>
@@ -72,8 +73,10 @@ QRegularExpression compilePattern(const QString& pattern)
 
 }  // namespace
 
-QVector<int> findRecords(const Table& records, const RecordQuery& query)
+QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs)
 {
+    QElapsedTimer clock;
+    clock.start();
     const std::pair<const char*, const QString*> texts[] = {
         {"票据名称", &query.pjmc}, {"出票单位", &query.cpdw}, {"付款单位", &query.fkdw},
         {"收款单位", &query.skdw}, {"用途", &query.yt},       {"备注", &query.bz}};
@@ -87,6 +90,8 @@ QVector<int> findRecords(const Table& records, const RecordQuery& query)
 
     QVector<int> found;
     for (int r = 0; r < records.rowCount(); ++r) {
+        if (!patterns.empty() && r % 1024 == 1023 && clock.elapsed() >= timeLimitMs)
+            throw Error(QStringLiteral("查询条件过于复杂，%1秒内未能完成查询，请简化后重新查询。").arg(timeLimitMs / 1000.0));
         const QString& date = dates.at(r);
         if (date < query.dateMin || query.dateMax < date) continue;
         const std::optional<double> amount = recordAmountNumber(amounts.at(r));

@@ -32,8 +32,9 @@ struct RecordQuery {
 std::optional<double> recordAmountNumber(const QString& text);
 
 // Positions of the matching rows, in stored order. Patterns are Perl-style, searched
-// anywhere, case-sensitive, with Unicode classes. Throws Error for an invalid pattern and
-// for a pattern that exceeds the engine's match limit on some record.
-QVector<int> findRecords(const Table& records, const RecordQuery& query);
+// anywhere, case-sensitive, with Unicode classes. Throws Error for an invalid pattern, for
+// a pattern that exceeds the engine's match limit on some record, and when the search
+// takes longer than `timeLimitMs` (patterns slow on every record, just under the limit).
+QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs = 10000);
 
 }  // namespace kiv

@@ -146,3 +146,15 @@ TEST(RecordQuery, AnInvalidOrRunawayPatternIsAnErrorNotAnAnswer)
     }
     EXPECT_LT(clock.elapsed(), 10000);
 }
+
+TEST(RecordQuery, ASearchThatRunsPastItsTimeIsStopped)
+{
+    Table t(RECORD_FIELDS);
+    for (int i = 0; i < 5000; ++i) t.appendRow({"进账单", "出票", "2024-01-01", "1.00", "甲", "乙", "", QString(18, 'a')});
+    RecordQuery slow = everything();
+    slow.bz = "^(a|aa)+$";  // backtracks on every record, yet within the match limit
+    EXPECT_EQ(findRecords(t, slow).size(), 5000);
+    EXPECT_THROW(findRecords(t, slow, 0), Error);
+    RecordQuery plain = everything();
+    EXPECT_EQ(findRecords(t, plain, 0).size(), 5000);  // no pattern, nothing to run away
+}
