@@ -167,6 +167,7 @@ void MyKiv::djan()
     // data maintenance: t0_an_wf, t0_an_bf, t0_an_hf
     connect(zt, &QTabWidget::currentChanged, this, &MyKiv::out_tab);
     connect(zt, &QTabWidget::tabCloseRequested, this, &MyKiv::tab_clocks);
+    connect(t1_bgk, &QTableWidget::cellClicked, this, &MyKiv::dj_t1_bgk);
     // table views: cell clicks of t1_bgk .. t4_bgk
     connect(t1_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t1_bgk_sort);
     connect(t2_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t2_bgk_sort);
@@ -176,12 +177,14 @@ void MyKiv::djan()
     connect(t0_an_rysj, &QPushButton::clicked, this, &MyKiv::dj_t0_rysj);
     connect(t0_an_zfzb, &QPushButton::clicked, this, &MyKiv::dj_t0_zfzb);
     connect(t0_an_czjc, &QPushButton::clicked, this, &MyKiv::dj_t0_czjc);
-    // records page: t1_an_yckj
+    connect(t1_an_yckj, &QPushButton::clicked, this, &MyKiv::dj_t1_yckj);
     connect(t1_an_xz, &QPushButton::clicked, this, &MyKiv::dj_t1_xz);
-    // records page: t1_an_bc, t1_an_xg, t1_an_dr
+    connect(t1_an_bc, &QPushButton::clicked, this, &MyKiv::dj_t1_bc);
+    connect(t1_an_xg, &QPushButton::clicked, this, &MyKiv::dj_t1_xg);
+    connect(t1_an_dr, &QPushButton::clicked, this, &MyKiv::dj_t1_dr);
     connect(t1_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t1_sc);
     connect(t1_an_dy, &QPushButton::clicked, this, &MyKiv::dj_t1_dy);
-    // records page: t1_an_cx
+    connect(t1_an_cx, &QPushButton::clicked, this, &MyKiv::dj_t1_cx);
     connect(t1_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t1_dc);
     // clicked, so that a click on the checked one reloads
     connect(t2_dx_1, &QRadioButton::clicked, this, &MyKiv::t2_bgk_load);

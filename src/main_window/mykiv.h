@@ -47,6 +47,12 @@ public Q_SLOTS:
 
     // Records page (records/mykiv_records_page.cpp).
     void dj_t1_xz();
+    void dj_t1_bc();
+    void dj_t1_bgk(int row);
+    void dj_t1_xg();
+    void dj_t1_cx();
+    void dj_t1_yckj();
+    void dj_t1_dr();
 
     // Print request (print_layout/mykiv_print_request.cpp).
     void dj_t1_dy();

@@ -1,0 +1,116 @@
+#include "records/record_query.h"
+
+#include "tables/error.h"
+#include "tables/table.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kiv {
+
+AmountRange queryAmountRange(double je, double je1, bool rangeShown)
+{
+    if (!rangeShown) {
+        if (je == 0) return {0, kOpenAmountEnd};
+        return {je, je};
+    }
+    if (je == 0 && je1 == 0) je1 = kOpenAmountEnd;
+    return {qMin(je, je1), qMax(je, je1)};
+}
+
+std::optional<double> recordAmountNumber(const QString& text)
+{
+    // Checked by hand: this runs once per stored record on every query.
+    std::string plain;
+    plain.reserve(size_t(text.size()));
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char(' ')) continue;
+        if (c.unicode() > 0x7f) return std::nullopt;
+        plain += char(c.unicode());
+    }
+    size_t i = 0;
+    const size_t n = plain.size();
+    if (i < n && (plain[i] == '+' || plain[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(plain[i]))) ++i, ++digits;
+    if (i < n && plain[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(plain[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < n && (plain[i] == 'e' || plain[i] == 'E')) {
+        ++i;
+        if (i < n && (plain[i] == '+' || plain[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(plain[i]))) ++i, ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    return std::strtod(plain.c_str(), nullptr);
+}
+
+namespace {
+
+struct ColumnPattern {
+    const QVector<QString>* cells;
+    QRegularExpression re;
+};
+
+QRegularExpression compilePattern(const QString& pattern)
+{
+    QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    if (!re.isValid())
+        throw Error(QStringLiteral("查询条件“%1”不是有效的正则表达式：%2（第%3个字符处）")
+                        .arg(pattern, re.errorString())
+                        .arg(re.patternErrorOffset() + 1));
+    re.optimize();
+    return re;
+}
+
+}  // namespace
+
+QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const std::pair<const char*, const QString*> texts[] = {
+        {"票据名称", &query.pjmc}, {"出票单位", &query.cpdw}, {"付款单位", &query.fkdw},
+        {"收款单位", &query.skdw}, {"用途", &query.yt},       {"备注", &query.bz}};
+    std::vector<ColumnPattern> patterns;
+    for (const auto& [column, pattern] : texts) {
+        if (pattern->isEmpty()) continue;
+        patterns.push_back({&records.column(QString::fromUtf8(column)), compilePattern(*pattern)});
+    }
+    const QVector<QString>& dates = records.column(QStringLiteral("日期"));
+    const QVector<QString>& amounts = records.column(QStringLiteral("金额"));
+
+    QVector<int> found;
+    for (int r = 0; r < records.rowCount(); ++r) {
+        if (!patterns.empty() && r % 1024 == 1023 && clock.elapsed() >= timeLimitMs)
+            throw Error(QStringLiteral("查询条件过于复杂，%1秒内未能完成查询，请简化后重新查询。").arg(timeLimitMs / 1000.0));
+        const QString& date = dates.at(r);
+        if (date < query.dateMin || query.dateMax < date) continue;
+        const std::optional<double> amount = recordAmountNumber(amounts.at(r));
+        if (!amount || *amount < query.amount.min || query.amount.max < *amount) continue;
+        bool all = true;
+        for (const ColumnPattern& p : patterns) {
+            const QRegularExpressionMatch m = p.re.match(p.cells->at(r));
+            // A match that fails inside the engine (its match limit) is no answer at all.
+            if (!m.isValid())
+                throw Error(QStringLiteral("查询条件“%1”过于复杂，无法完成匹配，请简化后重新查询。")
+                                .arg(p.re.pattern()));
+            if (!m.hasMatch()) {
+                all = false;
+                break;
+            }
+        }
+        if (all) found << r;
+    }
+    return found;
+}
+
+}  // namespace kiv

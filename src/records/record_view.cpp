@@ -1,0 +1,80 @@
+#include "records/record_view.h"
+
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace kiv {
+
+namespace {
+
+int recordAlignment(int column)
+{
+    if (column == 2) return Qt::AlignCenter;
+    if (column == 3) return Qt::AlignRight | Qt::AlignVCenter;
+    return 0;
+}
+
+QTableWidgetItem* recordItem(const QString& text, int column)
+{
+    auto* item = new QTableWidgetItem(text);
+    if (const int a = recordAlignment(column)) item->setTextAlignment(a);
+    return item;
+}
+
+void setViewBehaviour(QTableWidget* bgk)
+{
+    bgk->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bgk->setSelectionBehavior(QAbstractItemView::SelectRows);
+    bgk->horizontalHeader()->setStretchLastSection(true);
+}
+
+}  // namespace
+
+QStringList rowItemTexts(const QTableWidget* bgk, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < bgk->columnCount(); ++c)
+        if (const QTableWidgetItem* item = bgk->item(row, c)) texts << item->text();
+    return texts;
+}
+
+void setRecordRow(QTableWidget* bgk, int row, const QStringList& record)
+{
+    // Until the first load that shows a record the view has no columns; a saved record
+    // must still be seen.
+    if (bgk->columnCount() < RECORD_FIELDS.size()) {
+        bgk->setColumnCount(RECORD_FIELDS.size());
+        bgk->setHorizontalHeaderLabels(RECORD_FIELDS);
+        setViewBehaviour(bgk);
+    }
+    for (int c = 0; c < record.size(); ++c) bgk->setItem(row, c, recordItem(record.at(c), c));
+}
+
+void fillRecordsView(QTableWidget* bgk, const Table& records, const QVector<int>& rows)
+{
+    const int columns = RECORD_FIELDS.size();
+    QVector<const QVector<QString>*> cells;
+    for (const QString& name : RECORD_FIELDS) cells << &records.column(name);
+    bgk->clearContents();
+    bgk->setRowCount(rows.size());
+    bgk->setColumnCount(columns);
+    bgk->setHorizontalHeaderLabels(RECORD_FIELDS);
+    // Updates off while a large result goes in: one repaint instead of one per item.
+    const bool updates = bgk->updatesEnabled();
+    bgk->setUpdatesEnabled(false);
+    for (int i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < columns; ++c) bgk->setItem(i, c, recordItem(cells[c]->at(rows[i]), c));
+    bgk->setUpdatesEnabled(updates);
+    setViewBehaviour(bgk);
+}
+
+void clearRecordsView(QTableWidget* bgk)
+{
+    bgk->clearContents();
+    bgk->setRowCount(0);
+}
+
+}  // namespace kiv

@@ -1,0 +1,490 @@
+// The records page driven through its buttons: save, click, change, query, range ends and
+// import, with every box the user sees.
+#include "main_window/mykiv.h"
+
+#include "scripted_dialogs.h"
+#include "test_paths.h"
+
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+#include "tables/table_file.h"
+
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kiv::Table;
+
+namespace {
+
+QStringList rec(const QString& name, const QString& date, const QString& amount, const QString& remark = "")
+{
+    return {name, "出票", date, amount, "付款", "收款", "货款", remark};
+}
+
+class RecordsPage : public ::testing::Test {
+protected:
+    void SetUp() override { work.makeDataFolder(); }
+
+    MyKiv& window()
+    {
+        if (!win) win = std::make_unique<MyKiv>();
+        return *win;
+    }
+
+    // The page opened as the user opens it, with the boxes of opening forgotten.
+    MyKiv& openPage()
+    {
+        MyKiv& w = window();
+        w.t0_an_sjlr->click();
+        dialogs.shown.clear();
+        return w;
+    }
+
+    void storeTemplates(const QStringList& names) const
+    {
+        QVector<QStringList> rows;
+        for (const QString& n : names) {
+            QStringList row{n};
+            for (int c = 1; c < kiv::TEMPLATE_FIELDS.size(); ++c) row << "";
+            rows << row;
+        }
+        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, rows));
+    }
+
+    void storeRecords(const QVector<QStringList>& rows) const
+    {
+        kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, rows));
+    }
+
+    static QVector<QStringList> stored(const QString& file = kiv::file_data)
+    {
+        const Table t = kiv::readTableFile(file);
+        QVector<QStringList> rows;
+        for (int r = 0; r < t.rowCount(); ++r) rows << t.row(r);
+        return rows;
+    }
+
+    static QStringList viewRow(const QTableWidget* t, int r)
+    {
+        QStringList out;
+        for (int c = 0; c < t->columnCount(); ++c) out << (t->item(r, c) ? t->item(r, c)->text() : "<none>");
+        return out;
+    }
+
+    static QVector<QStringList> viewRows(const QTableWidget* t)
+    {
+        QVector<QStringList> rows;
+        for (int r = 0; r < t->rowCount(); ++r) rows << viewRow(t, r);
+        return rows;
+    }
+
+    static void fillForm(MyKiv& w, const QString& name, const QDate& date, double amount, const QString& payer,
+                         const QString& payee, const QString& purpose, const QString& remark)
+    {
+        w.t1_kk_pjmc->setCurrentText(name);
+        w.t1_kk_cpdw->setCurrentText("出 票");
+        w.t1_kk_rq->setDate(date);
+        w.t1_kk_je->setValue(amount);
+        w.t1_kk_fkdw->setCurrentText(payer);
+        w.t1_kk_skdw->setCurrentText(payee);
+        w.t1_kk_yt->setText(purpose);
+        w.t1_kk_bz->setText(remark);
+    }
+
+    static void clickRow(MyKiv& w, int row)
+    {
+        w.t1_bgk->setCurrentCell(row, 0);
+        Q_EMIT w.t1_bgk->cellClicked(row, 0);
+    }
+
+    static void wait(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    void import(MyKiv& w, const QString& fixture)
+    {
+        dialogs.fileAnswers.enqueue(kivtest::testFixture("records/" + fixture));
+        w.t1_an_dr->click();
+    }
+
+    kivtest::ScopedWorkDir work;
+    kivtest::ScriptedDialogs dialogs;
+    std::unique_ptr<MyKiv> win;
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+};
+
+}  // namespace
+
+TEST_F(RecordsPage, SaveStoresTheFormOnTopOfTheViewAndRemembersUnits)
+{
+    storeTemplates({"进账单"});
+    MyKiv& w = openPage();  // no records yet: the view has no columns
+    ASSERT_EQ(w.t1_bgk->columnCount(), 0);
+    fillForm(w, " 进 账单 ", QDate(2020, 2, 29), 1234567.5, "甲 公司|6222|银行", "乙公司|1|2|3|4", " 货 款 ", "");
+    w.t1_an_bc->click();
+
+    const QStringList saved{"进账单", "出票", "2020-02-29", "1,234,567.50", "甲公司|6222|银行", "乙公司|1|2|3|4",
+                            " 货 款 ", ""};
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已保存！"});
+    EXPECT_EQ(stored(), QVector<QStringList>{saved});
+    EXPECT_EQ(kiv::readTableFile(kiv::file_data).columnNames(), kiv::RECORD_FIELDS);
+    ASSERT_EQ(w.t1_bgk->rowCount(), 1);  // shown although its date lies outside the range
+    EXPECT_EQ(viewRow(w.t1_bgk, 0), saved);
+    EXPECT_EQ(w.t1_bgk->horizontalHeaderItem(3)->text(), "金额");
+    EXPECT_EQ(w.t1_bgk->item(0, 2)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_EQ(w.t1_bgk->item(0, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(stored(kiv::file_cpdw), QVector<QStringList>{{"出票"}});
+    EXPECT_EQ(stored(kiv::file_fkdw), (QVector<QStringList>{{"甲公司", "6222", "银行", ""}}));
+    EXPECT_EQ(stored(kiv::file_skdw), (QVector<QStringList>{{"乙公司", "1", "2", "3"}}));
+    EXPECT_EQ(w.t1_kk_fkdw->count(), 0);  // lists refill only on the next load
+    EXPECT_EQ(w.t1_kk_pjmc->currentText(), " 进 账单 ");
+
+    // The same form again is the same record; a different remark is another one.
+    dialogs.shown.clear();
+    w.t1_an_bc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"重复录入，请修改后重新保存！"});
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_EQ(w.t1_bgk->rowCount(), 1);
+    w.t1_kk_bz->setText("另一张");
+    w.t1_kk_fkdw->setCurrentText("");
+    w.t1_an_bc->click();
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(w.t1_bgk->item(0, 7)->text(), "另一张");
+    EXPECT_EQ(stored(kiv::file_fkdw).last(), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(stored(kiv::file_cpdw).size(), 1);
+}
+
+TEST_F(RecordsPage, SaveRefusesInItsOrderAndWritesNothing)
+{
+    struct Case {
+        bool templates;
+        const char* name;
+        double amount;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {true, "", 5, {"『票据名称』『金额』必填！"}},
+        {false, "   ", 5, {"『票据名称』『金额』必填！"}},  // no template lookup yet
+        {true, "进账单", 0, {"『票据名称』『金额』必填！"}},
+        {true, "现金支票", 5, {"      票据名称“现金支票”不存在，\n请先设置其字符坐标信息!"}},
+        {false, "进账单", 5, {"无基础数据，请先设置字符坐标信息！", "      票据名称“进账单”不存在，\n请先设置其字符坐标信息!"}},
+    };
+    MyKiv& w = openPage();
+    for (const Case& c : cases) {
+        QFile::remove(kiv::file_zfzb);
+        if (c.templates) storeTemplates({"进账单"});
+        fillForm(w, c.name, QDate(2024, 1, 1), c.amount, "甲", "乙", "", "");
+        dialogs.shown.clear();
+        w.t1_an_bc->click();
+        EXPECT_EQ(dialogs.messageTexts(), c.boxes) << c.name << " " << c.amount;
+    }
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_data));
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_fkdw));
+    EXPECT_EQ(w.t1_bgk->rowCount(), 0);
+}
+
+TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
+{
+    storeTemplates({"进账单"});
+    MyKiv& w = openPage();
+    // A link into a folder that does not exist: no file to read, and none can be written.
+    ASSERT_TRUE(QFile::link(work.file("missing/folder/data.feather"), kiv::file_data));
+    fillForm(w, "进账单", QDate(2024, 1, 1), 5, "甲", "乙", "", "");
+    w.t1_an_bc->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(w.t1_bgk->rowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_fkdw));
+
+    w.t1_kk_rq1->setDate(QDate(2023, 1, 1));
+    dialogs.shown.clear();
+    import(w, "openpyxl_records.xlsx");
+    EXPECT_TRUE(dialogs.last().text.startsWith("导入过程中发生错误：")) << dialogs.last().text.toStdString();
+    wait(200);  // no reload follows a failed import
+    EXPECT_EQ(dialogs.shown.size(), 3);
+    EXPECT_EQ(w.t1_bgk->rowCount(), 0);
+}
+
+TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
+{
+    storeTemplates({"进账单"});
+    storeRecords({{"进账单", "出票", today, "1,234,567.50", "甲|6222|银行", "乙", " 货款 ", "备注"}});
+    MyKiv& w = openPage();
+    w.dj_t1_xz();
+    clickRow(w, 0);
+    EXPECT_EQ(w.t1_kk_pjmc->currentText(), "进账单");
+    EXPECT_EQ(w.t1_kk_rq->date(), QDate::currentDate());
+    EXPECT_DOUBLE_EQ(w.t1_kk_je->value(), 1234567.5);
+    EXPECT_EQ(w.t1_kk_fkdw->currentText(), "甲|6222|银行");
+    EXPECT_EQ(w.t1_kk_yt->text(), " 货款 ");
+    EXPECT_EQ(w.t1_kk_bz->text(), "备注");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    w.t1_an_bc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"重复录入，请修改后重新保存！"});
+
+    // 新增 keeps the bill name and drawer and empties the rest.
+    w.t1_an_xz->click();
+    EXPECT_EQ(w.t1_kk_pjmc->currentText(), "进账单");
+    EXPECT_EQ(w.t1_kk_cpdw->currentText(), "出票");
+    EXPECT_EQ(w.t1_kk_fkdw->currentText(), "");
+    EXPECT_EQ(w.t1_kk_je->value(), 0);
+    EXPECT_EQ(w.t1_kk_bz->text(), "");
+}
+
+TEST_F(RecordsPage, ChangeReplacesTheFirstEqualStoredRowInPlace)
+{
+    storeTemplates({"进账单"});
+    const QStringList a = rec("进账单", today, "10.00", "旧");
+    const QStringList b = rec("进账单", today, "20.00");
+    storeRecords({a, b, a});
+    MyKiv& w = openPage();  // shown newest first: a, b, a
+    w.t1_an_xg->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"未选择要修改的数据！"});
+
+    clickRow(w, 1);  // b, unchanged: a duplicate of itself
+    dialogs.shown.clear();
+    w.t1_an_xg->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"重复录入，请修改后重新保存！"});
+
+    clickRow(w, 2);  // the older a
+    w.t1_kk_bz->setText("新");
+    dialogs.shown.clear();
+    w.t1_an_xg->click();  // answered No
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].text, "      确定修改该数据吗？\n修改后不能恢复。");
+    EXPECT_EQ(dialogs.shown[0].title, "警告");
+    EXPECT_TRUE(dialogs.shown[0].defaultIsYes);
+    EXPECT_EQ(dialogs.shown[1].text, "数据未修改！");
+    EXPECT_EQ(stored(), (QVector<QStringList>{a, b, a}));
+
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers.enqueue(true);
+    w.t1_an_xg->click();
+    const QStringList changed = rec("进账单", today, "10.00", "新");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已修改！"});
+    EXPECT_EQ(stored(), (QVector<QStringList>{changed, b, a}));  // the first equal row in file order
+    EXPECT_EQ(viewRows(w.t1_bgk), (QVector<QStringList>{a, b, changed}));
+    EXPECT_EQ(stored(kiv::file_cpdw), QVector<QStringList>{{"出票"}});
+}
+
+TEST_F(RecordsPage, ChangeOfARowNoLongerStoredSaysSoAndReloads)
+{
+    storeTemplates({"进账单"});
+    const QStringList a = rec("进账单", today, "10.00");
+    storeRecords({a});
+    MyKiv& w = openPage();
+    clickRow(w, 0);
+    const QStringList other = rec("进账单", today, "99.00");
+    storeRecords({other});  // the file changed behind the view
+    w.t1_kk_bz->setText("新");
+    dialogs.yesNoAnswers.enqueue(true);
+    w.t1_an_xg->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.shown[0].question);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("找不到该数据"));
+    EXPECT_EQ(stored(), QVector<QStringList>{other});
+    EXPECT_EQ(viewRows(w.t1_bgk), QVector<QStringList>{other});
+}
+
+TEST_F(RecordsPage, QueryButtonClearsThenQueriesByTurns)
+{
+    const QString y = QString::number(QDate::currentDate().year());
+    storeRecords({rec("进账单", y + "-01-02", "100.50", "Abc"), rec("转账支票", y + "-01-03", "300.00", "abc"),
+                  rec("进账单", y + "-01-04", "2,000,000,000,000,000.00"), rec("进账单", y + "-01-05", ""),
+                  rec("进账单", QString::number(QDate::currentDate().year() - 1) + "-12-31", "1.00")});
+    MyKiv& w = openPage();
+    EXPECT_EQ(w.t1_an_cx->text(), "清空/查询");
+    w.t1_kk_yt->setText("x");
+    w.t1_kk_je->setValue(5);
+    w.t1_an_cx->click();  // the first click clears
+    EXPECT_EQ(w.t1_an_cx->text(), "查询");
+    EXPECT_EQ(w.t1_kk_yt->text(), "");
+    EXPECT_EQ(w.t1_kk_je->value(), 0);
+    EXPECT_EQ(w.t1_bgk->rowCount(), 4);
+
+    w.t1_an_cx->click();  // everything in the default range, in stored order
+    EXPECT_EQ(w.t1_an_cx->text(), "清空");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    ASSERT_EQ(w.t1_bgk->rowCount(), 2);
+    EXPECT_EQ(w.t1_bgk->item(0, 3)->text(), "100.50");
+    EXPECT_EQ(w.t1_bgk->item(1, 3)->text(), "300.00");
+
+    struct Case {
+        const char* remark;
+        double je, je1;
+        bool shown;
+        QStringList amounts;
+    };
+    const Case cases[] = {
+        {"", 100.5, 0, false, {"100.50"}},  // the hidden box plays no part
+        {"", 100.5, 400, false, {"100.50"}},
+        {"", 2e15, 0, false, {"2,000,000,000,000,000.00"}},
+        {"", 400, 0, true, {"100.50", "300.00"}},
+        {"", 200, 400, true, {"300.00"}},
+        {"", 0, 0, true, {"100.50", "300.00"}},
+        {"^a", 0, 0, false, {"300.00"}},
+    };
+    for (const Case& c : cases) {
+        if (w.t1_kk_rq1->isHidden() == c.shown) w.t1_an_yckj->click();
+        w.t1_an_cx->click();  // clear
+        w.t1_kk_bz->setText(c.remark);
+        w.t1_kk_je->setValue(c.je);
+        w.t1_kk_je1->setValue(c.je1);
+        w.t1_an_cx->click();
+        QStringList amounts;
+        for (int r = 0; r < w.t1_bgk->rowCount(); ++r) amounts << w.t1_bgk->item(r, 3)->text();
+        EXPECT_EQ(amounts, c.amounts) << c.remark << " " << c.je << " " << c.je1 << " " << c.shown;
+    }
+
+    dialogs.shown.clear();
+    w.t1_an_cx->click();
+    w.t1_kk_pjmc->setCurrentText("无此票据");
+    w.t1_an_cx->click();
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "查询结果");
+    EXPECT_EQ(dialogs.last().text, "无查询数据！");
+    EXPECT_EQ(w.t1_bgk->rowCount(), 0);
+    EXPECT_EQ(w.t1_bgk->columnCount(), 8);
+    EXPECT_EQ(w.t1_an_cx->text(), "清空");
+}
+
+TEST_F(RecordsPage, QueryErrorsEndInABoxAndThePageGoesOn)
+{
+    storeRecords({rec("进账单", today, "1.00")});
+    MyKiv& w = openPage();
+    w.t1_an_cx->click();
+    w.t1_kk_skdw->setCurrentText("(收款");
+    w.t1_an_cx->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_TRUE(dialogs.last().text.contains("(收款"));
+    EXPECT_EQ(w.t1_bgk->rowCount(), 1);
+
+    QFile::remove(kiv::file_data);
+    w.t1_an_cx->click();
+    w.t1_an_cx->click();
+    EXPECT_EQ(dialogs.last().title, "重要提示");
+    EXPECT_EQ(dialogs.last().text, "无数据文件！");
+    EXPECT_EQ(w.t1_bgk->rowCount(), 1);
+}
+
+TEST_F(RecordsPage, RangeEndsShowAndHideTogether)
+{
+    MyKiv& w = openPage();
+    EXPECT_TRUE(w.t1_kk_rq1->isHidden());
+    w.t1_an_yckj->click();
+    EXPECT_FALSE(w.t1_kk_rq1->isHidden());
+    EXPECT_FALSE(w.t1_kk_je1->isHidden());
+    EXPECT_FALSE(w.t1_bq4->isHidden());
+    EXPECT_EQ(w.t1_an_yckj->text(), "<");
+    w.t1_an_cx->click();  // clearing with the ends shown puts the cursor in the date box
+    EXPECT_EQ(w.focusWidget(), w.t1_kk_rq);
+    w.t1_an_yckj->click();
+    EXPECT_TRUE(w.t1_kk_rq1->isHidden());
+    EXPECT_TRUE(w.t1_bq4->isHidden());
+    EXPECT_EQ(w.t1_an_yckj->text(), ">");
+}
+
+TEST_F(RecordsPage, ImportOfAnOpenpyxlWorkbookWarnsStoresAndReloads)
+{
+    storeTemplates({"进账单", "转账支票"});
+    const QStringList kept = rec("进账单", "2023-01-09", "9.00");
+    storeRecords({kept});
+    MyKiv& w = openPage();
+    w.t1_kk_rq1->setDate(QDate(2023, 1, 1));
+    int rowsWhileOpen = -1;
+    dialogs.onShow = [&](const kivtest::ShownBox& box) {
+        if (!box.text.startsWith("成功导入")) return;
+        wait(300);  // the reload comes while the success box is open
+        rowsWhileOpen = w.t1_bgk->rowCount();
+    };
+    import(w, "openpyxl_records.xlsx");
+
+    ASSERT_EQ(dialogs.shown.size(), 3);
+    EXPECT_EQ(dialogs.shown[0].kind, "open");
+    EXPECT_EQ(dialogs.shown[0].caption, "文件选择");
+    EXPECT_EQ(dialogs.shown[0].filter, "Excel Files (*.xlsx)");
+    EXPECT_EQ(dialogs.shown[1].title, "导入警告");
+    EXPECT_EQ(dialogs.shown[1].text, "      不会导入以下错误数据：\n"
+                                     "第3行“”无坐标信息，请完善后再导入。\n"
+                                     "第4行“无模板票”无坐标信息，请完善后再导入。\n"
+                                     "第5行“日期”错误：“2023-05-011” - 日期格式不正确。\n"
+                                     "第6行“金额”错误：“5万元” - 金额含有无法识别的字符“万”。");
+    EXPECT_EQ(dialogs.shown[2].text, "成功导入4条数据！");
+    const QStringList first{"进账单", "甲公司", "2023-05-01", "1,234.50", "甲公司|6222|工商银行|102", "乙公司", "货款", ""};
+    const QStringList second{"转账支票", "甲公司", "2023-05-02", "1,000.00", "甲公司", "乙公司", "货款", ""};
+    const QStringList spaced{"进账单", " 甲 公司 ", "2023-05-06", "100.00", "甲公司", "乙公司", "N/A", " 留 空格 "};
+    const QVector<QStringList> afterFirst{kept, second, spaced, first};
+    EXPECT_EQ(stored(), afterFirst);
+    EXPECT_EQ(rowsWhileOpen, 4);
+    EXPECT_EQ(viewRows(w.t1_bgk), (QVector<QStringList>{first, spaced, second, kept}));
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_cpdw));  // imports remember no units
+
+    dialogs.shown.clear();
+    import(w, "openpyxl_records.xlsx");
+    EXPECT_EQ(dialogs.last().text, "成功导入4条数据！");
+    EXPECT_EQ(stored(), afterFirst);
+}
+
+TEST_F(RecordsPage, ImportOfALibreOfficeWorkbookCreatesTheFile)
+{
+    storeTemplates({"进账单", "转账支票"});
+    MyKiv& w = openPage();
+    import(w, "libreoffice_records.xlsx");
+    ASSERT_EQ(dialogs.messageTexts(), (QStringList{"      不会导入以下错误数据：\n第3行“现金支票”无坐标信息，请完善后再导入。",
+                                                   "成功导入3条数据！"}));
+    EXPECT_EQ(stored(), (QVector<QStringList>{
+                            {"进账单", "丙公司", "2024-01-15", "2,500.00", "丙公司", "丁公司|6228|建设银行|105", "服务费", "备注一"},
+                            {"进账单", "丙公司", "2024-01-16", "0.10", "丙公司", "丁公司", "服务费", ""},
+                            {"转账支票", "丙公司", "2024-01-17", "1,234.56", "丙公司", "丁公司", "服务费", "备注一"},
+                        }));
+}
+
+TEST_F(RecordsPage, ImportRefusalsChangeNothing)
+{
+    storeTemplates({"进账单"});
+    MyKiv& w = openPage();
+    struct Case {
+        const char* fixture;  // nullptr: the dialog is cancelled
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {nullptr, {"你未选择文件！"}},
+        {"openpyxl_wrong_header.xlsx",
+         {"      导入模板错误！表头及顺序如下：\n票据名称|出票单位|日期|金额|付款单位|收款单位|用途|备注"}},
+        {"openpyxl_header_only.xlsx", {"未导入数据。"}},
+        {"no_such_file.xlsx", {"导入过程中发生错误："}},
+        {"openpyxl_seven_columns.xlsx", {"导入过程中发生错误："}},
+        {"expanding_shared_text.xlsx", {"导入过程中发生错误："}},  // refused before it fills the memory
+    };
+    for (const Case& c : cases) {
+        dialogs.shown.clear();
+        if (c.fixture) import(w, c.fixture);
+        else w.t1_an_dr->click();
+        const QStringList texts = dialogs.messageTexts();
+        ASSERT_EQ(texts.size(), c.texts.size()) << (c.fixture ? c.fixture : "cancel");
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts[i].startsWith(c.texts[i])) << texts[i].toStdString();
+        if (c.texts.first().startsWith("导入过程")) EXPECT_EQ(dialogs.last().title, "错误");
+    }
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_data));
+
+    // Without any template every row is refused, after the missing-templates box.
+    QFile::remove(kiv::file_zfzb);
+    dialogs.shown.clear();
+    import(w, "openpyxl_records.xlsx");
+    const QStringList texts = dialogs.messageTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], "无基础数据，请先设置字符坐标信息！");
+    EXPECT_TRUE(texts[1].contains("第8行“进账单”无坐标信息"));
+    EXPECT_EQ(texts[2], "未导入数据。");
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_data));
+}

@@ -1,0 +1,61 @@
+#include "records/record_form.h"
+
+#include <gtest/gtest.h>
+
+using namespace kiv;
+
+TEST(RecordForm, StoresNamesWithoutBlanksAndTheAmountGrouped)
+{
+    RecordForm f;
+    f.pjmc = " 进 账单 ";
+    f.cpdw = "出票\t单位";  // only ASCII blanks go
+    f.rq = QDate(2024, 2, 9);
+    f.je = 1234567.5;
+    f.fkdw = "付款 单位|6222 01|银行";
+    f.skdw = "收款　单位";  // the full-width blank stays
+    f.yt = " 货 款 ";
+    f.bz = "";
+    EXPECT_EQ(storedRecord(f), (QStringList{"进账单", "出票\t单位", "2024-02-09", "1,234,567.50", "付款单位|622201|银行",
+                                            "收款　单位", " 货 款 ", ""}));
+
+    const std::pair<double, const char*> amounts[] = {{0.01, "0.01"}, {100, "100.00"}, {999.995, "1,000.00"}};
+    for (const auto& [value, text] : amounts) {
+        f.je = value;
+        EXPECT_EQ(storedRecord(f)[3], text) << value;
+    }
+}
+
+TEST(RecordForm, RequiresABillNameAndAnAmountOfAtLeastOneCent)
+{
+    RecordForm f;
+    f.pjmc = "进账单";
+    f.je = 0.01;
+    EXPECT_EQ(requiredFieldsRefusal(f), "");
+    f.je = 0.004;
+    EXPECT_EQ(requiredFieldsRefusal(f), "『票据名称』『金额』必填！");
+    f.je = 5;
+    f.pjmc = "   ";
+    EXPECT_EQ(requiredFieldsRefusal(f), "『票据名称』『金额』必填！");
+    EXPECT_EQ(noTemplateRefusal("无模板"), "      票据名称“无模板”不存在，\n请先设置其字符坐标信息!");
+}
+
+TEST(RecordForm, UnitPartsArePaddedAndCutToFour)
+{
+    const std::pair<const char*, QStringList> cases[] = {
+        {"", {"", "", "", ""}},
+        {"甲公司", {"甲公司", "", "", ""}},
+        {"甲|1|银行", {"甲", "1", "银行", ""}},
+        {"甲|1|银行|2|多余", {"甲", "1", "银行", "2"}},
+        {"||", {"", "", "", ""}},
+    };
+    for (const auto& [text, parts] : cases) EXPECT_EQ(unitParts(QString::fromUtf8(text)), parts) << text;
+}
+
+TEST(RecordForm, StoredAmountsReadBackAsNumbers)
+{
+    double v = 0;
+    EXPECT_TRUE(amountFromStored("1,234,567.50", &v));
+    EXPECT_DOUBLE_EQ(v, 1234567.5);
+    EXPECT_FALSE(amountFromStored("", &v));
+    EXPECT_FALSE(amountFromStored("一百", &v));
+}

@@ -1,0 +1,160 @@
+#include "records/record_query.h"
+#include "tables/error.h"
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace kiv;
+
+namespace {
+
+struct Row {
+    const char* name;
+    const char* date;
+    const char* amount;
+    const char* payer;
+    const char* remark;
+};
+
+Table recordsOf(std::initializer_list<Row> rows)
+{
+    Table t(RECORD_FIELDS);
+    for (const Row& r : rows)
+        t.appendRow({QString::fromUtf8(r.name), "出票", QString::fromUtf8(r.date), QString::fromUtf8(r.amount),
+                     QString::fromUtf8(r.payer), "收款", "货款", QString::fromUtf8(r.remark)});
+    return t;
+}
+
+RecordQuery everything()
+{
+    RecordQuery q;
+    q.dateMin = "1900-01-01";
+    q.dateMax = "9999-12-31";
+    return q;
+}
+
+}  // namespace
+
+TEST(QueryAmountRange, FollowsTheBoxesAndWhetherTheOtherEndIsShown)
+{
+    struct Case {
+        double je, je1;
+        bool shown;
+        double min, max;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0, kOpenAmountEnd},      {100.5, 999, false, 100.5, 100.5},
+        {0, 500, false, 0, kOpenAmountEnd},    {500, 0, true, 0, 500},
+        {0, 500, true, 0, 500},                {0, 0, true, 0, kOpenAmountEnd},
+        {300, 100, true, 100, 300},            {100, 100, true, 100, 100},
+    };
+    for (const Case& c : cases) {
+        const AmountRange r = queryAmountRange(c.je, c.je1, c.shown);
+        EXPECT_EQ(r.min, c.min) << c.je << " " << c.je1 << " " << c.shown;
+        EXPECT_EQ(r.max, c.max) << c.je << " " << c.je1 << " " << c.shown;
+    }
+}
+
+TEST(QueryAmountNumber, ReadsStoredAmountsAndNothingElse)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1,234.50", 1234.5}, {"100.00", 100.0}, {" 7 ", 7.0},    {"-3", -3.0}, {"1e3", 1000.0},
+        {".5", 0.5},          {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt},
+        {"¥5", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(recordAmountNumber(QString::fromUtf8(text)), number) << text;
+}
+
+TEST(RecordQuery, KeepsStoredOrderWithinTheDateAndAmountRanges)
+{
+    const Table t = recordsOf({{"进账单", "2024-01-01", "10.00", "甲", ""},
+                               {"进账单", "2023-12-31", "10.00", "甲", ""},
+                               {"进账单", "2024-03-01", "2,000,000,000,000,000.00", "甲", ""},  // above the open end
+                               {"进账单", "2024-06-30", "500.00", "甲", ""},
+                               {"进账单", "2024-02-01", "", "甲", ""},  // no number: never found
+                               {"进账单", "2024-07-01", "10.00", "甲", ""},
+                               {"进账单", "2024-02-02", "100.50", "甲", ""}});
+    RecordQuery q;
+    q.dateMin = "2024-01-01";
+    q.dateMax = "2024-06-30";
+    EXPECT_EQ(findRecords(t, q), (QVector<int>{0, 3, 6}));
+    q.amount = {100.5, 100.5};
+    EXPECT_EQ(findRecords(t, q), (QVector<int>{6}));
+    q.amount = {2e15, 2e15};
+    EXPECT_EQ(findRecords(t, q), (QVector<int>{2}));
+}
+
+TEST(RecordQuery, TextsArePerlStylePatternsSearchedAnywhereWithCase)
+{
+    const Table t = recordsOf({{"进账单", "2024-01-01", "1.00", "甲公司|6222|工商银行|102", "Abc"},
+                               {"转账支票", "2024-01-01", "1.00", "乙公司", "abc"},
+                               {"现金支票", "2024-01-01", "1.00", "丙(北京)公司", "x.y"},
+                               {"进账单", "2024-01-01", "1.00", "丙北京公司", "xzy"}});
+    struct Case {
+        const char* payer;
+        const char* remark;
+        QVector<int> found;
+    };
+    const Case cases[] = {
+        {"", "", {0, 1, 2, 3}},
+        {"公司", "", {0, 1, 2, 3}},
+        {"^甲", "", {0}},
+        {"", "abc", {1}},              // case counts
+        {"", "x.y", {2, 3}},           // a dot is any character
+        {"", "x\\.y", {2}},
+        {"乙公司|9999|农业银行", "", {1}},  // a list entry matches any of its parts
+        {"甲||", "", {0, 1, 2, 3}},     // an empty alternative matches everything
+        {"丙(北京)公司", "", {3}},       // parentheses group; they match no parenthesis
+        {"\\p{Han}{3}公司", "", {3}},
+        {"^\\w+$", "", {1, 3}},  // Han characters are word characters
+    };
+    for (const Case& c : cases) {
+        RecordQuery q = everything();
+        q.fkdw = QString::fromUtf8(c.payer);
+        q.bz = QString::fromUtf8(c.remark);
+        EXPECT_EQ(findRecords(t, q), c.found) << c.payer << " / " << c.remark;
+    }
+    RecordQuery both = everything();
+    both.pjmc = "支票";
+    both.bz = "^a";
+    EXPECT_EQ(findRecords(t, both), (QVector<int>{1}));
+}
+
+TEST(RecordQuery, AnInvalidOrRunawayPatternIsAnErrorNotAnAnswer)
+{
+    const Table t = recordsOf({{"进账单", "2024-01-01", "1.00", "甲", QString(30, 'a').append('!').toUtf8().constData()}});
+    RecordQuery bad = everything();
+    bad.skdw = "(收款";
+    try {
+        findRecords(t, bad);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("(收款")) << e.message().toStdString();
+    }
+
+    RecordQuery runaway = everything();
+    runaway.bz = "^(a+)+$";
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        findRecords(t, runaway);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("过于复杂")) << e.message().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(RecordQuery, ASearchThatRunsPastItsTimeIsStopped)
+{
+    Table t(RECORD_FIELDS);
+    for (int i = 0; i < 5000; ++i) t.appendRow({"进账单", "出票", "2024-01-01", "1.00", "甲", "乙", "", QString(18, 'a')});
+    RecordQuery slow = everything();
+    slow.bz = "^(a|aa)+$";  // backtracks on every record, yet within the match limit
+    EXPECT_EQ(findRecords(t, slow).size(), 5000);
+    EXPECT_THROW(findRecords(t, slow, 0), Error);
+    RecordQuery plain = everything();
+    EXPECT_EQ(findRecords(t, plain, 0).size(), 5000);  // no pattern, nothing to run away
+}
