@@ -1,0 +1,33 @@
+#pragma once
+// The rules a coordinate template must pass before it is stored: the template import checks
+// every sheet row with them, the template page's cell edit the changed row, the picker what
+// the user picked.
+#include <QHash>
+#include <QString>
+
+namespace kiv {
+
+class Table;
+
+// Column name -> cell text; a column the row lacks reads as the empty text.
+using TemplateRow = QHash<QString, QString>;
+
+struct RowVerdict {
+    bool ok = true;
+    QString message;  // the first broken rule, in the user's words; empty when ok
+};
+
+// Checks bill name, amount-box count, overall margin, the optional fields, then the first
+// count + 1 amount boxes, and stops at the first failure. Messages name the row as
+// rowIndex + 1. Never throws: an unexpected failure is itself a verdict.
+RowVerdict validateTemplateRow(const TemplateRow& row, int rowIndex);
+
+// Row r of a table as a TemplateRow.
+TemplateRow templateRowOf(const Table& table, int r);
+
+// The amount-box count of a "金额栏数" text: decimal digits of any script, counted by value
+// and capped at `cap` (a count too large for an integer is still a count). False when the
+// text is empty, holds anything but digits, or is 0.
+bool amountBoxCount(const QString& text, int cap, int* count);
+
+}  // namespace kiv
