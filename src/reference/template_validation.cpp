@@ -15,9 +15,11 @@ const QString COUNT = QStringLiteral("金额栏数");
 const QString MARGIN = QStringLiteral("整体边距");
 
 // The pattern must cover the whole text; its "$" alone would let one final line feed through.
+// Its own "^" anchors it: an anchored match option would keep the engine from its compiled
+// (JIT) form and make a large import several times slower.
 bool coversAsSpec(const QString& text)
 {
-    return !text.endsWith(QLatin1Char('\n')) && matchesCoordinateSpec(text);
+    return !text.endsWith(QLatin1Char('\n')) && RE_ZB_FORMAT().match(text).hasMatch();
 }
 
 bool coversAsMargin(const QString& text)
