@@ -14,17 +14,40 @@ const QString NAME = QStringLiteral("票据名称");
 const QString COUNT = QStringLiteral("金额栏数");
 const QString MARGIN = QStringLiteral("整体边距");
 
-// The pattern must cover the whole text; its "$" alone would let one final line feed through.
-// Its own "^" anchors it: an anchored match option would keep the engine from its compiled
-// (JIT) form and make a large import several times slower.
-bool coversAsSpec(const QString& text)
+// The coordinate pattern and the margin pattern, scanned by hand: the same language as
+// RE_ZB_FORMAT ("\d" is any Unicode decimal digit) and "^\d+,\d+$", but the whole text must
+// be covered (the patterns' "$" would let one final line feed through), and a 1,000-row
+// import spends no time in the regular-expression engine.
+//
+// Parts of one group separated by ",": at least `minParts`, at most `maxParts`, the first two
+// non-empty, every one decimal digits. Groups are separated by "|" when `groups` is true.
+bool scanGroups(const QString& text, int minParts, int maxParts, bool groups)
 {
-    return !text.endsWith(QLatin1Char('\n')) && RE_ZB_FORMAT().match(text).hasMatch();
-}
-
-bool coversAsMargin(const QString& text)
-{
-    return !text.endsWith(QLatin1Char('\n')) && matchesMargin(text);
+    int parts = 1;
+    int digitsInPart = 0;
+    auto partEnds = [&]() { return parts > 2 || digitsInPart > 0; };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char(',')) {
+            if (!partEnds() || ++parts > maxParts) return false;
+            digitsInPart = 0;
+            continue;
+        }
+        if (ch == QLatin1Char('|')) {
+            if (!groups || !partEnds() || parts < minParts) return false;
+            parts = 1;
+            digitsInPart = 0;
+            continue;
+        }
+        uint cp = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(ch, text.at(i + 1));
+            ++i;
+        }
+        if (QChar::category(cp) != QChar::Number_DecimalDigit) return false;
+        ++digitsInPart;
+    }
+    return partEnds() && parts >= minParts;
 }
 
 bool isBlank(const QString& text)
@@ -52,13 +75,13 @@ RowVerdict check(const TemplateRow& row, int rowIndex)
         return fail(head + QStringLiteral("“金额栏数” %1 必须为正整数。").arg(countText));
 
     const QString margin = row.value(MARGIN);
-    if (margin.isEmpty() || !coversAsMargin(margin))
+    if (margin.isEmpty() || !isMarginText(margin))
         return fail(head + QStringLiteral("“整体边距” %1 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。")
                                .arg(margin.isEmpty() ? QStringLiteral("为空值") : margin));
 
     for (const QString& f : NON_MONEY_FIELDS) {
         const QString v = row.value(f);
-        if (isBlank(v) || coversAsSpec(v)) continue;
+        if (isBlank(v) || isCoordinateSpecText(v)) continue;
         return fail(head + QStringLiteral("“%1” %2 错误，格式如下：5,10或5,10,20或5,10,20,1或5,10,,1或5,10|50,50,10。")
                                .arg(f, v));
     }
@@ -68,13 +91,23 @@ RowVerdict check(const TemplateRow& row, int rowIndex)
         const QString& f = MONEY_FIELDS.at(i);
         const QString v = row.value(f);
         if (isBlank(v)) return fail(head + QStringLiteral("“%1” 为空值，不能为空。").arg(f));
-        if (!coversAsSpec(v))
+        if (!isCoordinateSpecText(v))
             return fail(head + QStringLiteral("“%1” %2 格式错误，只能包含 0-9,| 符号。").arg(f, v));
     }
     return RowVerdict{};
 }
 
 }  // namespace
+
+bool isCoordinateSpecText(const QString& text)
+{
+    return scanGroups(text, 2, 5, true);
+}
+
+bool isMarginText(const QString& text)
+{
+    return scanGroups(text, 2, 2, false);
+}
 
 bool amountBoxCount(const QString& text, int cap, int* count)
 {

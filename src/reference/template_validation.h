@@ -25,6 +25,12 @@ RowVerdict validateTemplateRow(const TemplateRow& row, int rowIndex);
 // Row r of a table as a TemplateRow.
 TemplateRow templateRowOf(const Table& table, int r);
 
+// Whole-text checks: a CoordinateSpec (the language of RE_ZB_FORMAT) and the overall margin
+// ("^\d+,\d+$"); digits are any Unicode decimal digits, and nothing may follow, not even
+// the one final line feed those patterns' "$" lets through.
+bool isCoordinateSpecText(const QString& text);
+bool isMarginText(const QString& text);
+
 // The amount-box count of a "金额栏数" text: decimal digits of any script, counted by value
 // and capped at `cap` (a count too large for an integer is still a count). False when the
 // text is empty, holds anything but digits, or is 0.

@@ -114,3 +114,20 @@ TEST(TemplateRules, RowOfATableIsReadByColumnName)
                                               {{"0,0", "1", "甲", "1,1", "2,2", "?"}});
     EXPECT_TRUE(validateTemplateRow(kiv::templateRowOf(t, 0), 0).ok);
 }
+
+TEST(TemplateRules, PatternChecksAgreeWithTheSharedPatternsOnWholeTexts)
+{
+    const char* texts[] = {"5,10", "5,10,20", "5,10,20,1", "5,10,,1", "5,10,20,1,9", "5,10,20,1,9,8", "5,10,",
+                           "5,10,,,", "5,10|50,50,10", "5,10|", "|5,10", "5", "5,", ",5", "", "5,,1", " 5,10",
+                           "5,10 ", "5，10", "-5,10", "5.0,10", "５,１０", "5,10||1,1", "0,0", "1,2,3", "𝟓,𝟏"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(kiv::isCoordinateSpecText(text), kiv::matchesCoordinateSpec(text));
+        EXPECT_EQ(kiv::isMarginText(text), kiv::matchesMargin(text));
+    }
+    // Where the shared patterns' "$" lets a final line feed through, the rules do not.
+    EXPECT_TRUE(kiv::matchesCoordinateSpec("5,10\n"));
+    EXPECT_FALSE(kiv::isCoordinateSpecText("5,10\n"));
+    EXPECT_FALSE(kiv::isMarginText("0,0\n"));
+}
