@@ -230,3 +230,19 @@ TEST_F(TemplatePage, SaveWithoutATemplateFileSaysItCannotRead)
     EXPECT_TRUE(dialogs.last().text.startsWith("读取源文件失败："));
     EXPECT_FALSE(QFile::exists(kiv::file_zfzb));
 }
+
+TEST_F(TemplatePage, DeleteRefillsTheBillNamesWhateverTheAnswer)
+{
+    w->t1_kk_pjmc->addItem("旧");
+    w->t4_bgk->selectRow(0);
+    dialogs.yesNoAnswers << false;
+    w->t4_an_sc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据未删除！"});
+    EXPECT_EQ(items(w->t1_kk_pjmc), (QStringList{"甲", "乙"}));
+
+    w->t4_bgk->selectRow(0);
+    dialogs.yesNoAnswers << true;
+    w->t4_an_sc->click();
+    EXPECT_EQ(storedNames(), QVector<QString>{"乙"});
+    EXPECT_EQ(items(w->t1_kk_pjmc), QStringList{"乙"});
+}
