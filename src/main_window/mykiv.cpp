@@ -168,7 +168,9 @@ void MyKiv::djan()
     connect(zt, &QTabWidget::currentChanged, this, &MyKiv::out_tab);
     connect(zt, &QTabWidget::tabCloseRequested, this, &MyKiv::tab_clocks);
     connect(t1_bgk, &QTableWidget::cellClicked, this, &MyKiv::dj_t1_bgk);
-    // table views: cell clicks of t1_bgk .. t4_bgk
+    connect(t2_bgk, &QTableWidget::cellClicked, this, &MyKiv::dj_t2_bgk);
+    connect(t3_bgk, &QTableWidget::cellClicked, this, &MyKiv::dj_t3_bgk);
+    connect(t4_bgk, &QTableWidget::cellClicked, this, &MyKiv::dj_t4_bgk);
     connect(t1_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t1_bgk_sort);
     connect(t2_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t2_bgk_sort);
     connect(t3_bgk->horizontalHeader(), &QHeaderView::sectionClicked, this, &MyKiv::t3_bgk_sort);
@@ -189,13 +191,19 @@ void MyKiv::djan()
     // clicked, so that a click on the checked one reloads
     connect(t2_dx_1, &QRadioButton::clicked, this, &MyKiv::t2_bgk_load);
     connect(t2_dx_2, &QRadioButton::clicked, this, &MyKiv::t2_bgk_load);
-    // bank-information page: t2_an_xz, t2_an_bc, t2_an_xg, t2_an_dr, t2_an_cx
+    connect(t2_an_xz, &QPushButton::clicked, this, &MyKiv::dj_t2_xz);
+    connect(t2_an_bc, &QPushButton::clicked, this, &MyKiv::dj_t2_bc);
+    connect(t2_an_xg, &QPushButton::clicked, this, &MyKiv::dj_t2_xg);
+    connect(t2_an_dr, &QPushButton::clicked, this, &MyKiv::dj_t2_dr);
+    connect(t2_an_cx, &QPushButton::clicked, this, &MyKiv::dj_t2_cx);
     connect(t2_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t2_dc);
-    // remembered-lists page: t3_an_cx
+    connect(t3_an_cx, &QPushButton::clicked, this, &MyKiv::dj_t3_cx);
     connect(t3_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t3_sc);
-    // template page: t4_an_dr
+    connect(t4_an_dr, &QPushButton::clicked, this, &MyKiv::dj_t4_dr);
     connect(t4_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t4_sc);
-    // template page: t4_an_xg, t4_an_bc, t4_an_qzb
+    connect(t4_an_xg, &QPushButton::clicked, this, &MyKiv::dj_t4_xg);
+    connect(t4_an_bc, &QPushButton::clicked, this, &MyKiv::dj_t4_bc);
+    // template page: t4_an_qzb
     connect(t4_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t4_dc);
 }
 

@@ -5,10 +5,12 @@
 #include "print_layout/print_data.h"
 #include "ui_kiv.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <QWidget>
 
 class QEvent;
@@ -72,6 +74,25 @@ public Q_SLOTS:
     void dj_t1_dc();
     void dj_t2_dc();
     void dj_t4_dc();
+
+    // Bank-information, lists and template pages (reference/mykiv_bank_page.cpp,
+    // mykiv_lists_page.cpp, mykiv_template_page.cpp).
+    void dj_t2_xz();
+    void dj_t2_bc();
+    void dj_t2_bgk(int row);
+    void dj_t2_xg();
+    void dj_t2_cx();
+    void dj_t2_dr();
+    void dj_t3_cx();
+    void dj_t3_bgk(int row);
+    void dj_t4_dr();
+    void dj_t4_xg();
+    void dj_t4_bgk(int row, int col);
+    void dj_t4_bc();
+
+public:
+    // (ok, message of the first broken template rule); see reference/template_validation.h.
+    static std::pair<bool, QString> validate_row_data(const QHash<QString, QString>& row, int row_index);
 
 public:
     void t3_zhk_bh();

@@ -1,0 +1,248 @@
+// The template page driven through its buttons: import, the single-cell edit row and save.
+#include "main_window/mykiv.h"
+
+#include "scripted_dialogs.h"
+#include "test_paths.h"
+
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+#include "tables/table_file.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kiv::Table;
+
+namespace {
+
+QStringList templateRow(const QString& name, const QString& date = "30,40")
+{
+    QStringList row;
+    for (const QString& f : kiv::TEMPLATE_FIELDS) {
+        if (f == "票据名称") row << name;
+        else if (f == "金额栏数") row << "1";
+        else if (f == "整体边距") row << "0,0";
+        else if (f == "日期") row << date;
+        else if (f == "分" || f == "角") row << "5,5";
+        else row << "";
+    }
+    return row;
+}
+
+class TemplatePage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work.makeDataFolder();
+        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow("甲"), templateRow("乙")}));
+        w = std::make_unique<MyKiv>();
+        w->t0_an_zfzb->click();
+        dialogs.shown.clear();
+    }
+
+    static QStringList items(const QComboBox* box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+        return out;
+    }
+
+    QVector<QString> storedNames() const { return kiv::readTableFile(kiv::file_zfzb).column("票据名称"); }
+
+    kivtest::ScopedWorkDir work;
+    kivtest::ScriptedDialogs dialogs;
+    std::unique_ptr<MyKiv> w;
+    const int dateColumn = kiv::TEMPLATE_FIELDS.indexOf("日期");
+    const int fen = kiv::TEMPLATE_FIELDS.indexOf("分");
+};
+
+}  // namespace
+
+TEST_F(TemplatePage, ImportListsRejectionsReplacesByNameAndRefillsTheBillNames)
+{
+    kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow("丙"), templateRow("甲")}));
+    dialogs.fileAnswers << kivtest::testFixture("reference/templates_checks.xlsx");
+    w->t4_an_dr->click();
+
+    ASSERT_EQ(dialogs.shown.size(), 3);
+    EXPECT_EQ(dialogs.shown[0].kind, "open");
+    EXPECT_EQ(dialogs.shown[0].caption, "文件选择");
+    EXPECT_EQ(dialogs.shown[0].filter, "Excel Files (*.xls;*.xlsx)");
+    EXPECT_EQ(dialogs.shown[1].title, "导入警告");
+    EXPECT_EQ(dialogs.shown[1].icon, kiv::UserDialogs::Icon::Warning);
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith("      不会被导入以下错误数据：\n第2行“乙”："));
+    EXPECT_EQ(dialogs.shown[1].text.count('\n'), 5);
+    EXPECT_EQ(dialogs.shown[2].text, "共导入3条数据！");
+
+    EXPECT_EQ(storedNames(), (QVector<QString>{"甲", "丙", "  "}));
+    EXPECT_FALSE(kiv::readTableFile(kiv::file_zfzb).hasColumn("说明"));
+    EXPECT_EQ(w->t4_bgk->rowCount(), 3);
+    EXPECT_EQ(items(w->t1_kk_pjmc), (QStringList{"  ", "丙", "甲"}));
+}
+
+TEST_F(TemplatePage, RefusedImportsLeaveTheStoredTemplatesAlone)
+{
+    const QByteArray before = kivtest::fileBytes(kiv::file_zfzb);
+    QFile bad(work.file("bad.xlsx"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no workbook");
+    bad.close();
+
+    struct Case {
+        QString file;  // empty: the dialog is cancelled
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"", {"你未选择文件！"}},
+        {kivtest::testFixture("reference/units_checks.xlsx"), {}},  // checked below: missing columns
+        {work.file("bad.xlsx"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dialogs.shown.clear();
+        if (!c.file.isEmpty()) dialogs.fileAnswers << c.file;
+        w->t4_an_dr->click();
+        ASSERT_EQ(dialogs.messageTexts().size(), 1);
+        if (!c.texts.isEmpty()) EXPECT_EQ(dialogs.messageTexts(), c.texts);
+        EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before);
+    }
+    // The last two boxes of the table above.
+    dialogs.shown.clear();
+    dialogs.fileAnswers << kivtest::testFixture("reference/units_checks.xlsx");
+    w->t4_an_dr->click();
+    EXPECT_TRUE(dialogs.last().text.startsWith("导入模板缺少以下字段：\n票据名称, 金额栏数, 整体边距, 出票单位"));
+    dialogs.fileAnswers << work.file("bad.xlsx");
+    w->t4_an_dr->click();
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_TRUE(dialogs.last().text.startsWith("导入过程中发生错误：")) << dialogs.last().text.toStdString();
+    EXPECT_TRUE(dialogs.last().text.endsWith("！"));
+}
+
+TEST_F(TemplatePage, EditRowTogglesAndFillsFromClicksOnlyWhileOpen)
+{
+    Q_EMIT w->t4_bgk->cellClicked(0, dateColumn);  // closed: nothing changes
+    EXPECT_EQ(w->t4_bq->text(), "『票据』坐标参数:");
+    EXPECT_TRUE(w->t4_kk_cs->text().isEmpty());
+
+    w->t4_an_xg->click();
+    EXPECT_TRUE(w->t4_bq->isVisible() && w->t4_kk_cs->isVisible() && w->t4_an_bc->isVisible());
+    Q_EMIT w->t4_bgk->cellClicked(1, dateColumn);
+    EXPECT_EQ(w->t4_bq->text(), "『乙“日期”』坐标参数:");
+    EXPECT_EQ(w->t4_kk_cs->text(), "30,40");
+    Q_EMIT w->t4_bgk->cellClicked(1, 0);
+    EXPECT_EQ(w->t4_bq->text(), "“票据名称”无坐标参数:");
+    EXPECT_EQ(w->t4_kk_cs->text(), "重选参数");
+
+    w->t4_an_xg->click();
+    EXPECT_TRUE(w->t4_bq->isHidden() && w->t4_kk_cs->isHidden() && w->t4_an_bc->isHidden());
+    EXPECT_EQ(w->t4_bq->text(), "『票据』坐标参数:");
+    EXPECT_TRUE(w->t4_kk_cs->text().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(TemplatePage, SaveValidatesAsksThenWritesBeforeTheView)
+{
+    w->t4_an_xg->click();
+    w->t4_an_bc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"未选择要修改的数据！"});
+
+    struct Case {
+        const char* what;
+        int column;
+        QString text;
+        bool yes;
+        QString message;  // empty: stored, "参数已修改！"
+    };
+    const Case cases[] = {
+        {"trailing space", dateColumn, "30,40 ", true,
+         "第2行“乙”：“日期” 30,40  错误，格式如下：5,10或5,10,20或5,10,20,1或5,10,,1或5,10|50,50,10。"},
+        {"required box emptied", fen, "", true, "第2行“乙”：“分” 为空值，不能为空。"},
+        {"bill name is the key", 0, "丙", true, "“票据名称”不能在此修改，请选择坐标参数所在的单元格！"},
+        {"answered No", dateColumn, "1,2", false, "<question only>"},
+        {"optional emptied", dateColumn, "", true, ""},
+        {"unchanged text", fen, "5,5", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        const QByteArray before = kivtest::fileBytes(kiv::file_zfzb);
+        w->t4_bgk->setCurrentCell(1, c.column);
+        w->t4_kk_cs->setText(c.text);
+        dialogs.yesNoAnswers << c.yes;
+        dialogs.onShow = [&](const kivtest::ShownBox& box) {
+            if (box.question) EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before) << "nothing written before Yes";
+        };
+        w->t4_an_bc->click();
+        dialogs.onShow = nullptr;
+        dialogs.yesNoAnswers.clear();
+        if (c.message == "<question only>") {
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_EQ(dialogs.shown[0].title, "重要提示");
+            EXPECT_EQ(dialogs.shown[0].text, "      确定修改该坐标数据吗？\n修改后不能恢复。");
+            EXPECT_TRUE(dialogs.shown[0].defaultIsYes);
+            EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before);
+        } else if (!c.message.isEmpty()) {
+            EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
+            EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before);
+        } else {
+            EXPECT_EQ(dialogs.messageTexts(), QStringList{"参数已修改！"});
+            EXPECT_EQ(kiv::readTableFile(kiv::file_zfzb).cell(1, c.column), c.text);
+            EXPECT_EQ(w->t4_bgk->item(1, c.column)->text(), c.text);
+            EXPECT_EQ(w->t4_bgk->item(1, c.column)->textAlignment(), int(Qt::AlignCenter));
+        }
+    }
+    EXPECT_TRUE(w->t4_an_bc->isVisible()) << "the edit row stays open";
+}
+
+TEST_F(TemplatePage, SaveIntoAViewThatNoLongerShowsTheFileWritesNothingAndReloads)
+{
+    // Another template came first in the file since the view was loaded, and 甲's date changed.
+    QStringList changed = templateRow("甲", "70,80");
+    kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow("丁"), changed, templateRow("乙")}));
+    const QByteArray before = kivtest::fileBytes(kiv::file_zfzb);
+    w->t4_an_xg->click();
+    w->t4_bgk->setCurrentCell(0, dateColumn);  // still shows 甲 with 30,40
+    w->t4_kk_cs->setText("1,1");
+    dialogs.yesNoAnswers << true;
+    w->t4_an_bc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"坐标数据已被更改，列表已重新加载，请重新选择要修改的参数！"});
+    EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before);
+    EXPECT_EQ(w->t4_bgk->rowCount(), 3);
+    EXPECT_EQ(w->t4_bgk->item(0, 0)->text(), "丁");
+
+    // The same template found by name at its new place is changed there.
+    dialogs.shown.clear();
+    w->t4_bgk->setCurrentCell(1, dateColumn);
+    dialogs.yesNoAnswers << true;
+    w->t4_an_bc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"参数已修改！"});
+    EXPECT_EQ(kiv::readTableFile(kiv::file_zfzb).cell(1, dateColumn), "1,1");
+}
+
+TEST_F(TemplatePage, SaveWithoutATemplateFileSaysItCannotRead)
+{
+    w->t4_an_xg->click();
+    w->t4_bgk->setCurrentCell(0, dateColumn);
+    QFile::remove(kiv::file_zfzb);
+    w->t4_an_bc->click();
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_TRUE(dialogs.last().text.startsWith("读取源文件失败："));
+    EXPECT_FALSE(QFile::exists(kiv::file_zfzb));
+}
+
+TEST_F(TemplatePage, DeleteRefillsTheBillNamesWhateverTheAnswer)
+{
+    w->t1_kk_pjmc->addItem("旧");
+    w->t4_bgk->selectRow(0);
+    dialogs.yesNoAnswers << false;
+    w->t4_an_sc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据未删除！"});
+    EXPECT_EQ(items(w->t1_kk_pjmc), (QStringList{"甲", "乙"}));
+
+    w->t4_bgk->selectRow(0);
+    dialogs.yesNoAnswers << true;
+    w->t4_an_sc->click();
+    EXPECT_EQ(storedNames(), QVector<QString>{"乙"});
+    EXPECT_EQ(items(w->t1_kk_pjmc), QStringList{"乙"});
+}

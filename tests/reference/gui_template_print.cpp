@@ -1,0 +1,105 @@
+// A template imported from a LibreOffice workbook prints a record at its coordinates: the
+// printer layer's PDF mode, read back with pdftotext -bbox.
+#include "main_window/mykiv.h"
+#include "platform/printing_qt.h"
+#include "print_dialog/mydy.h"
+#include "scripted_dialogs.h"
+#include "test_paths.h"
+
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+#include "tables/table_file.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int kDpi = 600;  // printer scale 6.0: one hundredth of an inch is 6 device pixels
+const QString kPrinter = QStringLiteral("Kivaro PDF");
+
+struct Word {
+    double xMin, yMin;
+    QString text;
+};
+
+// The words of the first page.
+QVector<Word> firstPageWords(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-l", "1", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="[-0-9.]+">([^<]*)</word>)re");
+    QVector<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+    }
+    return words;
+}
+
+}  // namespace
+
+TEST(TemplatePrint, ImportedTemplatePrintsARecordAtItsCoordinates)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    kivtest::ScopedWorkDir work;
+    work.makeDataFolder();
+    kivtest::ScriptedDialogs dialogs;
+    const QString pdf = work.file("out.pdf");
+    kiv::QtPrinterSystem layer(kPrinter, pdf, kDpi);
+    kiv::PrinterSystem::install(&layer);
+
+    MyKiv w;
+    w.t0_an_zfzb->click();
+    dialogs.shown.clear();
+    dialogs.fileAnswers << kivtest::testFixture("reference/templates_libreoffice.xlsx");
+    w.t4_an_dr->click();
+    ASSERT_EQ(dialogs.messageTexts(), QStringList{"共导入1条数据！"});
+
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    kiv::writeTableFile(kiv::file_data, kiv::Table::fromRows(kiv::RECORD_FIELDS,
+                                                             {{"进账单", "出票甲", today, "1,234.56", "", "", "货款", ""}}));
+    w.t0_an_sjlr->click();
+    ASSERT_EQ(w.t1_bgk->rowCount(), 1);
+    w.t1_bgk->selectRow(0);
+    w.t1_an_dy->click();
+    auto* dy = qobject_cast<MyDy*>(w.dy_window.data());
+    ASSERT_NE(dy, nullptr);
+    EXPECT_EQ(dy->dy_kk_zbj->value(), 10);
+    EXPECT_EQ(dy->dy_kk_sbj->value(), 20);
+    dy->dy_kk_dyj->setCurrentText(kPrinter);
+    dy->dy_kk_zy->setCurrentText("宋体");
+    dialogs.shown.clear();
+    dy->dy_dy_an->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
+    dy->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kiv::PrinterSystem::install(nullptr);
+
+    // Device pixel = (template position + margin) * 6; pdftotext reports points.
+    struct Expected {
+        QString text;
+        int x, y;  // hundredths of an inch, as in the workbook
+    };
+    const Expected expected[] = {
+        {"出票甲", 100, 50}, {"货款", 100, 300}, {"6", 700, 150}, {"5", 660, 150},
+        {"4", 620, 150},     {"3", 580, 150},    {"2", 540, 150}, {"1", 500, 150},
+    };
+    const QVector<Word> words = firstPageWords(pdf);
+    const double pt = 72.0 / kDpi;
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.text.toStdString());
+        const auto it = std::find_if(words.begin(), words.end(), [&](const Word& word) { return word.text == e.text; });
+        ASSERT_NE(it, words.end());
+        EXPECT_NEAR(it->xMin, (e.x + 10) * 6 * pt, 0.5 * pt);
+        EXPECT_NEAR(it->yMin, (e.y + 20) * 6 * pt, 0.5 * pt);
+    }
+}
