@@ -1,5 +1,8 @@
 // Launches the real program headless and watches its processes and the ready marker.
 #include "startup/kivsetup.h"
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+#include "tables/table_file.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -78,11 +81,10 @@ struct Launch {
     }
 };
 
-}  // namespace
-
-TEST(Launch, SplashThenMainWindowThenSplashGone)
+// The launch as a user meets it: the splash, the main window shown (marker "1"), the splash
+// ended and the marker removed, the main process left alone running its event loop.
+void expectSplashThenMainWindowThenSplashGone(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString marker = QDir(dir.path()).filePath(kiv::kReadyMarker);
     {
         QFile stale(marker);
@@ -131,6 +133,37 @@ TEST(Launch, SplashThenMainWindowThenSplashGone)
     EXPECT_EQ(ps.first().pid, run.process.processId());
     EXPECT_TRUE(QFileInfo(QDir(dir.path()).filePath("data")).isDir());
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+void writeRecords(const QString& path, int count)
+{
+    kiv::Table t(kiv::RECORD_FIELDS);
+    t.reserveRows(count);
+    for (int i = 0; i < count; ++i)
+        t.appendRow({QStringLiteral("进账单"), QStringLiteral("北京市朝阳区建设有限公司"),
+                     QStringLiteral("2024-05-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("%1.00").arg(i), QStringLiteral("上海浦东新区贸易公司|6222%1|工商银行|102").arg(i),
+                     QStringLiteral("广州白云物流有限公司"), QStringLiteral("货款"), QStringLiteral("第%1批").arg(i)});
+    kiv::writeTableFile(path, t);
+}
+
+}  // namespace
+
+TEST(Launch, SplashThenMainWindowThenSplashGone)
+{
+    QTemporaryDir dir;
+    expectSplashThenMainWindowThenSplashGone(dir);
+}
+
+TEST(Launch, WithAHundredThousandRecordsTheSplashStillGivesWayToTheMainWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    const QString records = QDir(dir.path()).filePath(kiv::file_data);
+    writeRecords(records, 100000);
+    const QByteArray before = kivtest::fileBytes(records);
+    expectSplashThenMainWindowThenSplashGone(dir);
+    EXPECT_EQ(kivtest::fileBytes(records), before) << "the start-up changed the records";
 }
 
 TEST(Launch, SplashProcessShowsTheSplashAndNothingElse)
