@@ -67,6 +67,11 @@ public Q_SLOTS:
     void dj_t2_dc();
     void dj_t4_dc();
 
+    // Home page's data maintenance (backup/mykiv_backup.cpp).
+    void dj_t0_wf();
+    void dj_t0_bf();
+    void dj_t0_hf();
+
 public:
     void t3_zhk_bh();
     void xsk_sort(QTableWidget* i_xsk, const QVector<int>& int_col, int col_index);
