@@ -20,6 +20,7 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 #include <quazip5/quazipnewinfo.h>
+#include <quazip5/zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -153,12 +154,19 @@ bool isInside(const QString& path, const QString& folder)
 
 // ---- archive writing
 
+// The UTF-8 flag only on names that need it; QuaZip's own switch is one for the whole archive.
+void flagNameEncoding(QuaZip& zip, const QString& entryName)
+{
+    if (hasNonAscii(entryName)) zipSetFlags(zip.getZipFile(), ZIP_ENCODING_UTF8);
+    else zipClearFlags(zip.getZipFile(), ZIP_ENCODING_UTF8);
+}
+
 void writeEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath, QByteArray& buffer)
 {
     QFile in(sourcePath);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw Error(readError(sourcePath, in.errorString()));
-    // Both flags per entry: UTF-8 only for names that need it, ZIP64 only for sizes that do.
-    zip.setUtf8Enabled(hasNonAscii(entryName));
+    flagNameEncoding(zip, entryName);
+    // ZIP64 only where the size needs it.
     zip.setZip64Enabled(in.size() >= 0xFFFF0000LL);
     QuaZipFile out(&zip);
     if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, sourcePath)))
@@ -177,7 +185,7 @@ void writeEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath
 
 void writeBytesEntry(QuaZip& zip, const QString& entryName, const QByteArray& bytes)
 {
-    zip.setUtf8Enabled(hasNonAscii(entryName));
+    flagNameEncoding(zip, entryName);
     zip.setZip64Enabled(false);
     QuaZipFile out(&zip);
     if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName)) || out.write(bytes) != bytes.size())
@@ -589,6 +597,8 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
 
         produceFileAtomically(archive, [&](const QString& tempPath) {
             QuaZip zip(tempPath);
+            zip.setFileNameCodec("UTF-8");
+            zip.setDataDescriptorWritingEnabled(false);
             if (!zip.open(QuaZip::mdCreate))
                 throw Error(QStringLiteral("无法创建文件“%1”（ZIP 错误 %2）").arg(QDir::toNativeSeparators(archive)).arg(zip.getZipError()));
             for (int k = 0; k < sources.size(); ++k) {
