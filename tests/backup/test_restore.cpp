@@ -221,6 +221,32 @@ TEST_F(Restore, HostileEntryNamesStayInsideTheirItem)
     expectNothingBesideTheWorkFolder();
 }
 
+TEST_F(Restore, AnEntryClaimingMoreThanTheFreeSpaceIsRefusedBeforeExtraction)
+{
+    // A few bytes of Deflate that claim a petabyte: nothing may be unpacked at all.
+    const QByteArray raw = QByteArray::fromHex("4b4c4a0600");  // "abc"
+    {
+        QuaZip zip(box.archive());
+        zip.setZip64Enabled(true);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZipNewInfo info(QStringLiteral("data/huge.feather"));
+        info.uncompressedSize = 1ULL << 50;
+        QuaZipFile out(&zip);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, nullptr, 0x352441c2, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true));
+        out.write(raw);
+        out.close();
+        QuaZipFile manifest(&zip);
+        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("backup.json"))));
+        manifest.write(kivtest::manifestBytes({{"data", "dir", kDataMd5}}));
+        manifest.close();
+        zip.close();
+    }
+    dialogs.yesNoAnswers << true;
+    EXPECT_FALSE(restore());
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
+    expectNothingBesideTheWorkFolder();
+}
+
 TEST_F(Restore, ANonArchiveOrAWrongTotalIsJudgedByItsItems)
 {
     writeFile(box.archive(), "not a zip at all");
