@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <quazip5/quazip.h>
 #include <quazip5/quazipfile.h>
@@ -22,8 +23,12 @@
 #include <quazip5/quazipnewinfo.h>
 #include <quazip5/zip.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -193,6 +198,104 @@ void writeBytesEntry(QuaZip& zip, const QString& entryName, const QByteArray& by
     out.close();
     if (out.getZipError() != UNZ_OK)
         throw Error(QStringLiteral("无法写入条目“%1”（ZIP 错误 %2）").arg(entryName).arg(out.getZipError()));
+}
+
+// One file compressed ahead of the writer: Deflate at the default level, as the writer's own,
+// so that the images of a backup compress on several cores while the entries stay in order.
+struct Deflated {
+    QByteArray data;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
+Deflated deflateFile(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw Error(readError(path, in.errorString()));
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Error(QStringLiteral("无法压缩文件“%1”").arg(QDir::toNativeSeparators(path)));
+    Deflated out;
+    QByteArray chunk(int(kChunk), Qt::Uninitialized);
+    int status = Z_OK;
+    try {
+        out.data.reserve(int(std::min<qint64>(in.size() + 1024, std::numeric_limits<int>::max() / 2)));
+        bool end = false;
+        while (!end) {
+            const qint64 n = in.read(chunk.data(), chunk.size());
+            if (n < 0) throw Error(readError(path, in.errorString()));
+            end = n == 0;
+            out.crc = quint32(crc32(out.crc, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(n)));
+            out.size += n;
+            zs.next_in = reinterpret_cast<Bytef*>(chunk.data());
+            zs.avail_in = uInt(n);
+            do {
+                const int used = out.data.size();
+                out.data.resize(used + int(kChunk));
+                zs.next_out = reinterpret_cast<Bytef*>(out.data.data() + used);
+                zs.avail_out = uInt(kChunk);
+                status = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
+                out.data.resize(used + int(kChunk - zs.avail_out));
+            } while (zs.avail_out == 0);
+        }
+    } catch (...) {
+        deflateEnd(&zs);
+        throw;
+    }
+    deflateEnd(&zs);
+    if (status != Z_STREAM_END) throw Error(QStringLiteral("无法压缩文件“%1”").arg(QDir::toNativeSeparators(path)));
+    return out;
+}
+
+void writeDeflatedEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath, const Deflated& d)
+{
+    flagNameEncoding(zip, entryName);
+    zip.setZip64Enabled(false);
+    QuaZipNewInfo info(entryName, sourcePath);
+    info.uncompressedSize = ulong(d.size);
+    QuaZipFile out(&zip);
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, d.crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true) ||
+        out.write(d.data) != d.data.size())
+        throw Error(QStringLiteral("无法写入条目“%1”（ZIP 错误 %2）").arg(entryName).arg(out.getZipError()));
+    out.close();
+    if (out.getZipError() != UNZ_OK)
+        throw Error(QStringLiteral("无法写入条目“%1”（ZIP 错误 %2）").arg(entryName).arg(out.getZipError()));
+}
+
+struct PendingEntry {
+    QString name;
+    QString path;
+    std::future<Deflated> deflated;  // not valid: streamed by the writer itself
+};
+
+// Writes the entries in order; files up to a few MB are compressed ahead on worker threads,
+// a few at a time, larger ones are streamed so that no big file is held in memory.
+void writeEntries(QuaZip& zip, const QVector<QPair<QString, QString>>& entries, QByteArray& buffer)
+{
+    constexpr qint64 kAheadLimit = 16 * 1024 * 1024;
+    const int ahead = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::deque<PendingEntry> pending;
+    int next = 0;
+    const auto fill = [&] {
+        while (next < entries.size() && int(pending.size()) < ahead) {
+            const auto& [name, path] = entries[next++];
+            PendingEntry p{name, path, {}};
+            if (QFileInfo(path).size() <= kAheadLimit) p.deflated = std::async(std::launch::async, deflateFile, path);
+            pending.push_back(std::move(p));
+        }
+    };
+    try {
+        for (fill(); !pending.empty(); fill()) {
+            PendingEntry p = std::move(pending.front());
+            pending.pop_front();
+            if (p.deflated.valid()) writeDeflatedEntry(zip, p.name, p.path, p.deflated.get());
+            else writeEntry(zip, p.name, p.path, buffer);
+        }
+    } catch (...) {
+        for (PendingEntry& p : pending)
+            if (p.deflated.valid()) p.deflated.wait();
+        throw;
+    }
 }
 
 struct Source {
@@ -601,12 +704,14 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
             zip.setDataDescriptorWritingEnabled(false);
             if (!zip.open(QuaZip::mdCreate))
                 throw Error(QStringLiteral("无法创建文件“%1”（ZIP 错误 %2）").arg(QDir::toNativeSeparators(archive)).arg(zip.getZipError()));
+            QVector<QPair<QString, QString>> entries;
             for (int k = 0; k < sources.size(); ++k) {
                 const Source& s = sources[k];
                 const QString& name = backup_info.items[k].name;
-                if (s.isFile) writeEntry(zip, name, s.path, buffer);
-                for (const TreeFile& f : s.files) writeEntry(zip, name + QLatin1Char('/') + f.relative, f.path, buffer);
+                if (s.isFile) entries.append({name, s.path});
+                for (const TreeFile& f : s.files) entries.append({name + QLatin1Char('/') + f.relative, f.path});
             }
+            writeEntries(zip, entries, buffer);
             writeBytesEntry(zip, QString::fromLatin1(kManifestName), manifestText(backup_info).toUtf8());
             zip.close();
             if (zip.getZipError() != UNZ_OK)

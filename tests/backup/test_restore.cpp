@@ -76,6 +76,23 @@ TEST_F(Restore, PutsBackEveryItemOfItsOwnBackupWhole)
     expectNothingBesideTheWorkFolder();
 }
 
+TEST_F(Restore, SmallAndLargeFilesComeBackIntact)
+{
+    // Small files are compressed ahead, large ones streamed: both must give the same bytes.
+    QByteArray large(17 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i) large[i] = char((i * 2654435761u) >> 13);
+    writeFile(box.work() + "/data/large.feather", large);
+    writeFile(box.work() + "/data/small.feather", large.left(100000));
+    writeFile(box.work() + "/data/empty.feather", "");
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    const auto backedUp = snapshot(box.work());
+    QDir(box.work() + "/data").removeRecursively();
+    dialogs.yesNoAnswers << true;
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    EXPECT_TRUE(snapshot(box.work()) == backedUp);
+}
+
 TEST_F(Restore, AnEmptyFolderItemComesBackEmpty)
 {
     kivtest::fillWorkFolder(box.work());
