@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -409,8 +410,9 @@ void extractCurrentEntry(QuaZip& zip, const QString& entryName, const QString& d
     in.close();
     if (in.getZipError() != UNZ_OK) fail(QStringLiteral("条目“%1”已损坏（ZIP 错误 %2）").arg(entryName).arg(in.getZipError()));
     if (total != declared) fail(QStringLiteral("条目“%1”的大小与声明不符").arg(entryName));
-    if (modified.isValid()) out.setFileTime(modified, QFileDevice::FileModificationTime);
     if (!out.flush()) fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(dest), out.errorString()));
+    // After the last write, which would move the time again.
+    if (modified.isValid()) out.setFileTime(modified, QFileDevice::FileModificationTime);
     out.close();
 }
 
@@ -462,11 +464,15 @@ void swapIntoPlace(const QVector<BackupItem>& items, const QString& source, cons
     QDir().mkpath(fresh);
     QDir().mkpath(old);
 
+    // Until the swap ends, the old and the new copies are both on the disk.
     qint64 needed = 0;
     for (const BackupItem& item : items) {
         const QString from = source + QLatin1Char('/') + item.name;
         if (QFileInfo(from).isFile()) needed += QFileInfo(from).size();
-        else for (const TreeFile& f : treeFiles(from)) needed += QFileInfo(f.path).size();
+        for (QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            needed += it.fileInfo().size();
+        }
     }
     requireSpace(target, needed);
     for (const BackupItem& item : items) {

@@ -46,6 +46,8 @@ TEST(Digest, OfAFolderFeedsRelativePathsAndContentsInOrder)
         {"code-point order, no case folding", {{"a.txt", "1"}, {"A/x.txt", "3"}, {"B.txt", "2"}}, {},
          "B.txt2a.txt1A\\x.txt3"},
         {"a name before a longer one it begins", {{"ab", "2"}, {"a", "1"}}, {}, "a1ab2"},
+        {"code points, not UTF-16 units, beyond the BMP", {{"\U0001F600", "2"}, {"\uFF61", "1"}}, {},
+         "\uFF611\U0001F6002"},
         {"skipped names, case-sensitive", {{"Thumbs.db", "s"}, {"~$a.xlsx", "s"}, {"old.tmp", "s"}, {"._x", "s"},
                                            {"thumbs.db", "k"}, {"old.TMP", "k"}, {"~old/f", "k"}}, {},
          "old.TMPkthumbs.dbk~old\\fk"},
