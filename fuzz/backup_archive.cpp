@@ -1,5 +1,6 @@
 // The restore's reading of an archive on arbitrary bytes: it may refuse them, never crash,
-// and never write outside its folder.
+// and never write outside its folder. The seed archives in corpus/backup_archive were written
+// with Python's zipfile: one like a backup, one with hostile names and a link.
 #include "backup/backup_restore.h"
 
 #include <QBuffer>
