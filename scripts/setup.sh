@@ -10,7 +10,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  python3-openpyxl xvfb xauth)
+  python3-openpyxl xvfb xauth locales)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--test" ]]; then
@@ -30,4 +30,9 @@ if ((${#missing[@]})); then
   if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The amount tests also run under a comma-decimal locale.
+if [[ "${1:-}" == "--test" ]] && ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  if [[ $(id -u) -ne 0 ]]; then sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8; else localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi
 fi
