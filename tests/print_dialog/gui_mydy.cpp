@@ -502,12 +502,16 @@ TEST_F(PrintDialog, FailureAfterTheLastPageSaysTheBillsPrinted)
 TEST_F(PrintDialog, FailingCellShowsOneBoxAndTheJobGoesOn)
 {
     auto dy = open();
-    dy->do_print(Table::fromRows({"a", "b"}, {{"12a,3,x", "1,2,y"}}));
-    ASSERT_EQ(dialogs.shown.size(), 2);
+    dy->do_print(Table::fromRows({"a", "b"}, {{"12a,3,x", "1,2,y"}, {"4,5,z", "99999999999,2,w"}}));
+    ASSERT_EQ(dialogs.shown.size(), 3);
     EXPECT_EQ(dialogs.shown[0].title, "提示");
     EXPECT_TRUE(dialogs.shown[0].text.startsWith("打印错误: ")) << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(dialogs.shown[1].text, "打印完成！");
-    EXPECT_EQ(printer.only({"textOut"}), QStringList{"textOut 1 2 F1 y"});
+    EXPECT_EQ(dialogs.shown[1].text, "打印错误: 坐标“99999999999”超出打印机的坐标范围");
+    // The end is no "打印完成！": the user must know that the bills lack fields.
+    EXPECT_EQ(dialogs.shown[2].title, "提示");
+    EXPECT_EQ(dialogs.shown[2].icon, UserDialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.shown[2].text, "打印结束，但有2个字段未能打印，请核对票据！");
+    EXPECT_EQ(printer.only({"textOut"}), (QStringList{"textOut 1 2 F1 y", "textOut 4 5 F1 z"}));
 }
 
 // ---- the print button -----------------------------------------------------------------------
