@@ -285,3 +285,29 @@ TEST_F(PdfOutput, LatinLettersPrintOneGlyphEach)
     ASSERT_EQ(pages[0].size(), 2);
     EXPECT_EQ(pages[0][0].text, "office");
 }
+
+// Device (0, 0) is the corner of what the printer can print, whatever margins the page has.
+TEST(PrintableArea, DeviceOriginIsTheCornerOfThePrintersMinimumMargins)
+{
+    struct Case {
+        QMarginsF minimum;  // points
+        QMarginsF margins;
+        QPageLayout::Orientation orientation;
+        int dpi;
+        QPoint origin;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, QPageLayout::Portrait, 600, {0, 0}},
+        {{12, 18, 12, 18}, {12, 18, 12, 18}, QPageLayout::Portrait, 600, {100, 150}},
+        {{12, 18, 12, 18}, {72, 72, 72, 72}, QPageLayout::Portrait, 600, {100, 150}},  // Qt's own margins don't count
+        {{9, 9, 9, 9}, {9, 9, 9, 9}, QPageLayout::Landscape, 300, {38, 38}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const QPageLayout layout(QPageSize(QPageSize::A4), c.orientation, c.margins, QPageLayout::Point, c.minimum);
+        EXPECT_EQ(printableOrigin(layout, c.dpi), c.origin);
+        QPageLayout full = layout;
+        full.setMode(QPageLayout::FullPageMode);
+        EXPECT_EQ(printableOrigin(full, c.dpi), c.origin);
+    }
+}
