@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QPrinterInfo>
 #include <QSet>
 #include <QThread>
@@ -76,9 +77,12 @@ PrintData twoRecords(bool withAmount)
 }
 
 // Presses the print button of a dialog on `printer` with margins 0.
-QStringList printThroughDialog(const QString& printer, bool zong, ScriptedDialogs& dialogs, bool withAmount = false)
+QStringList printThroughDialog(const QString& printer, bool zong, ScriptedDialogs& dialogs, bool withAmount = false,
+                               const QString& at = QStringLiteral("100,100"))
 {
-    MyDy dy(nullptr, nullptr, twoRecords(withAmount));
+    PrintData data = twoRecords(withAmount);
+    data.final_zb[0].second = at;
+    MyDy dy(nullptr, nullptr, data);
     dy.dy_kk_dyj->setCurrentText(printer);
     EXPECT_EQ(dy.dy_kk_dyj->currentText(), printer);
     dy.dy_kk_zy->setCurrentText(QStringLiteral("宋体"));
@@ -130,6 +134,11 @@ protected:
         if (!QPrinterInfo::availablePrinterNames().contains(kQueue))
             GTEST_SKIP() << "no CUPS queue " << kQueue.toStdString() << " (scripts/cups_setup.sh sets it up)";
         if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+        // Each test tells its output by the new files in the folder: one test at a time,
+        // also when ctest runs them side by side.
+        lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("kivaro-cups-queue.lock")));
+        lock->setStaleLockTime(0);
+        ASSERT_TRUE(lock->tryLock(300000)) << "the queue stayed busy";
         work.makeDataFolder();
         PrinterSystem::install(nullptr);  // the system's printers
     }
@@ -144,6 +153,7 @@ protected:
         return dpi;
     }
 
+    std::unique_ptr<QLockFile> lock;
     ScopedWorkDir work;
     ScriptedDialogs dialogs;
 };
@@ -214,17 +224,36 @@ TEST_F(CupsQueue, TwoRecordsComeOutAsTwoPagesInTheChosenOrientation)
 
 TEST_F(CupsQueue, AJobThatFailsAfterAPageSendsNothing)
 {
+    // Other programs may print on the queue meanwhile: this test's pages have their only ink
+    // in the lower half, at 7 by 9 inches.
+    const QString at = QStringLiteral("700,900");
+    auto pagesIfOurs = [&](const QString& pdf) {
+        const QImage page = renderPage(pdf, 1, 30, work.file("page"));
+        if (page.isNull()) return QString();
+        const bool upperBlank = inkBox(page, QRect(0, 0, page.width(), page.height() / 2)).isEmpty();
+        const bool lowerInked = !inkBox(page, QRect(0, page.height() / 2, page.width(), page.height() / 2)).isEmpty();
+        return upperBlank && lowerInked ? pdfInfoField(pdf, QStringLiteral("Pages")) : QString();
+    };
+
     const QSet<QString> before = pdfsIn(kOutDir);
     PaperRunsOut failing(2);
     PrinterSystem::install(&failing);
-    const QStringList boxes = printThroughDialog(kQueue, false, dialogs);
+    const QStringList boxes = printThroughDialog(kQueue, false, dialogs, false, at);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith("打印失败:\n")) << boxes.first().toStdString();
 
     // A whole job after it: once its output is there, the failed one would be too.
     PrinterSystem::install(nullptr);
-    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs), QStringList{"打印完成！"});
-    const QStringList out = waitForNewPdfs(before, 2, 20);
-    ASSERT_EQ(out.size(), 1) << out.join(' ').toStdString();
-    EXPECT_EQ(pdfInfoField(out.first(), "Pages"), "2");
+    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs, false, at), QStringList{"打印完成！"});
+    QStringList ours;
+    QElapsedTimer t;
+    t.start();
+    while (!ours.contains("2") && t.elapsed() < 60000) {
+        ours.clear();
+        for (const QString& pdf : waitForNewPdfs(before, 1, 1)) {
+            const QString pages = pagesIfOurs(pdf);
+            if (!pages.isEmpty()) ours << pages;
+        }
+    }
+    EXPECT_EQ(ours, QStringList{"2"}) << "pages of each of this test's documents";
 }
