@@ -311,3 +311,24 @@ TEST(PrintableArea, DeviceOriginIsTheCornerOfThePrintersMinimumMargins)
         EXPECT_EQ(printableOrigin(full, c.dpi), c.origin);
     }
 }
+
+// The file mode delivers like a printer: the whole document or nothing, never half of it.
+TEST_F(PdfOutput, ADocumentNotEndedLeavesNoFile)
+{
+    const auto dc = layer->createDC(kPrinter);
+    layer->startDoc(dc, QStringLiteral("打印文档"));
+    layer->startPage(dc);
+    layer->textOut(dc, 600, 600, QStringLiteral("第一页"));
+    layer->endPage(dc);
+    layer->deleteDC(dc);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const auto whole = layer->createDC(kPrinter);
+    layer->startDoc(whole, QStringLiteral("打印文档"));
+    layer->startPage(whole);
+    layer->endPage(whole);
+    EXPECT_FALSE(QFile::exists(pdf)) << "written only once the document ended";
+    layer->endDoc(whole);
+    EXPECT_EQ(pdfInfoField(pdf, "Pages"), "1");
+    layer->deleteDC(whole);
+}
