@@ -578,14 +578,19 @@ TEST_F(PrintDialog, PrintButtonPrintsTheComputedTable)
 
 TEST_F(PrintDialog, MarginsAndFontSizeOfTheDialogReachThePage)
 {
-    auto dy = open(billData(1));  // its PrintData says margins 20 and 30
+    PrintData d = billData(1);  // its PrintData says margins 20 and 30
+    d.final_data.addColumn(QStringLiteral("用途"), ColumnType::Text, {QStringLiteral("货款货款")});
+    d.final_zb.push_back({QStringLiteral("用途"), QStringLiteral("500,400,2")});
+    auto dy = open(d);
     dy->dy_kk_zbj->setValue(50);
     dy->dy_kk_sbj->setValue(70);
     dy->dy_kk_zh->setValue(20);
     printer.log.clear();
     dy->dy_dy_an->click();
-    // (300 + 50) x 6.0 and (150 + 70) x 6.0; a cell of 20 x 6.0 pixels.
-    EXPECT_EQ(printer.only({"textOut"}), QStringList{"textOut 2100 1320 F1 收款0"});
+    // (300 + 50) x 6.0 and (150 + 70) x 6.0; the two lines of 用途 half the size, 10, above
+    // and below 400; a cell of 20 x 6.0 pixels.
+    EXPECT_EQ(printer.only({"textOut"}), (QStringList{"textOut 2100 1320 F1 收款0", "textOut 3300 2760 F1 货款",
+                                                      "textOut 3300 2880 F1 货款"}));
     EXPECT_EQ(printer.only({"createFont"}).value(0), "createFont 宋体 120 400 -> F1");
     EXPECT_EQ(dialogs.last().text, "打印完成！");
 }
