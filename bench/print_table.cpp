@@ -12,18 +12,18 @@ kiv::PrintData fullJob(int records)
     QStringList tpl;
     for (const QString& f : kiv::TEMPLATE_FIELDS) {
         const int at = tpl.size();
-        QString spec = QStringLiteral("%1,%2").arg(100 + 10 * at).arg(50 + 7 * at);
-        if (f == QStringLiteral("票据名称")) spec = QStringLiteral("票");
-        else if (f == QStringLiteral("金额栏数")) spec = QStringLiteral("19");
-        else if (f == QStringLiteral("整体边距")) spec = QStringLiteral("10,20");
+        QString cell = QStringLiteral("%1,%2").arg(100 + 10 * at).arg(50 + 7 * at);
+        if (f == QStringLiteral("票据名称")) cell = QStringLiteral("票");
+        else if (f == QStringLiteral("金额栏数")) cell = QStringLiteral("19");
+        else if (f == QStringLiteral("整体边距")) cell = QStringLiteral("10,20");
         else if (f == QStringLiteral("用途") || f == QStringLiteral("收款单位") || f == QStringLiteral("付款银行"))
-            spec += QStringLiteral(",8");
-        else if (f == QStringLiteral("备注")) spec += QStringLiteral(",6|400,600,6");
-        else if (f == QStringLiteral("金额")) spec += QStringLiteral(",12,1");
+            cell += QStringLiteral(",8");
+        else if (f == QStringLiteral("备注")) cell += QStringLiteral(",6|400,600,6");
+        else if (f == QStringLiteral("金额")) cell += QStringLiteral(",12,1");
         else if (f == QStringLiteral("年") || f == QStringLiteral("月") || f == QStringLiteral("日") ||
                  kiv::MONEY_FIELDS.contains(f))
-            spec += QStringLiteral(",,1");
-        tpl << spec;
+            cell += QStringLiteral(",,1");
+        tpl << cell;
     }
     const kiv::Table templates = kiv::Table::fromRows(kiv::TEMPLATE_FIELDS, {tpl});
 

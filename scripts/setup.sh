@@ -5,12 +5,12 @@ set -euo pipefail
 
 build_pkgs=(build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
-  liblz4-dev libxlsxwriter-dev libquazip5-dev libicu-dev
+  liblz4-dev libxlsxwriter-dev libquazip5-dev libicu-dev libcups2-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  python3-openpyxl xvfb xauth)
+  python3-openpyxl xvfb xauth locales)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--test" ]]; then
@@ -30,4 +30,9 @@ if ((${#missing[@]})); then
   if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The amount tests also run under a comma-decimal locale.
+if [[ "${1:-}" == "--test" ]] && ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  if [[ $(id -u) -ne 0 ]]; then sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8; else localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi
 fi

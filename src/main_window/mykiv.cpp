@@ -164,7 +164,9 @@ void MyKiv::sz_kj()
 void MyKiv::djan()
 {
     connect(help, &QPushButton::clicked, this, &MyKiv::dj_help);
-    // data maintenance: t0_an_wf, t0_an_bf, t0_an_hf
+    connect(t0_an_wf, &QPushButton::clicked, this, &MyKiv::dj_t0_wf);
+    connect(t0_an_bf, &QPushButton::clicked, this, &MyKiv::dj_t0_bf);
+    connect(t0_an_hf, &QPushButton::clicked, this, &MyKiv::dj_t0_hf);
     connect(zt, &QTabWidget::currentChanged, this, &MyKiv::out_tab);
     connect(zt, &QTabWidget::tabCloseRequested, this, &MyKiv::tab_clocks);
     connect(t1_bgk, &QTableWidget::cellClicked, this, &MyKiv::dj_t1_bgk);

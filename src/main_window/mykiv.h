@@ -90,6 +90,11 @@ public Q_SLOTS:
     void dj_t4_bgk(int row, int col);
     void dj_t4_bc();
 
+    // Home page's data maintenance (backup/mykiv_backup.cpp).
+    void dj_t0_wf();
+    void dj_t0_bf();
+    void dj_t0_hf();
+
 public:
     // (ok, message of the first broken template rule); see reference/template_validation.h.
     static std::pair<bool, QString> validate_row_data(const QHash<QString, QString>& row, int row_index);

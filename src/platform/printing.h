@@ -34,7 +34,9 @@ public:
     virtual void setPageOrientation(Handle printer, int orientation) = 0;
     virtual void closePrinter(Handle printer) = 0;
 
+    // Device pixel (0, 0) is the corner of the area the printer can print.
     virtual Handle createDC(const QString& printerName) = 0;
+    // A document started and not ended is dropped: nothing of it reaches the printer.
     virtual void deleteDC(Handle dc) = 0;
     // Horizontal device pixels per inch.
     virtual int logPixelsX(Handle dc) = 0;
@@ -48,6 +50,7 @@ public:
     virtual void startDoc(Handle dc, const QString& documentName) = 0;
     virtual void startPage(Handle dc) = 0;
     virtual void endPage(Handle dc) = 0;
+    // The whole document goes to the printer, or (throwing) none of it.
     virtual void endDoc(Handle dc) = 0;
     // Draws in the selected font with the text's top-left corner at (x, y).
     virtual void textOut(Handle dc, int x, int y, const QString& text) = 0;

@@ -1,25 +1,35 @@
 #include "platform/printing_qt.h"
 
+#include "platform/atomic_file.h"
 #include "tables/error.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
+
+#if !defined(Q_OS_WIN)
+#include <cups/cups.h>
+#endif
 
 namespace kiv {
 
 struct QtPrinterSystem::Device {
     QString name;
+    std::unique_ptr<QTemporaryDir> spool;  // outlives the printer that writes into it
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> painter;  // destroyed before the printer
+    QPoint origin;                      // device (0, 0) in the painter's page coordinates
     DeviceFont font;
     bool fontSelected = false;
     bool documentOpen = false;
     int pagesStarted = 0;
+    QString spoolFile() const { return spool ? spool->filePath(QStringLiteral("document.pdf")) : QString(); }
 };
 
 namespace {
@@ -27,25 +37,38 @@ namespace {
 struct FaceAlias {
     const char* face;
     const char* families[3];
+    bool oneEmCell;  // the Windows face's ascent + descent is its em
 };
 
 // Windows face names of Chinese bills and the installed families that look closest.
 const FaceAlias kAliases[] = {
-    {"宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
-    {"新宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
-    {"SimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
-    {"NSimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}},
-    {"黑体", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
-    {"SimHei", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
-    {"微软雅黑", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
-    {"Microsoft YaHei", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}},
-    {"楷体", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}},
-    {"楷体_GB2312", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}},
-    {"KaiTi", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}},
-    {"仿宋", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}},
-    {"仿宋_GB2312", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}},
-    {"FangSong", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}},
+    {"宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}, true},
+    {"新宋体", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}, true},
+    {"SimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}, true},
+    {"NSimSun", {"Noto Serif CJK SC", "AR PL UMing CN", nullptr}, true},
+    {"黑体", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}, true},
+    {"SimHei", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}, true},
+    {"微软雅黑", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}, false},
+    {"Microsoft YaHei", {"Noto Sans CJK SC", "Droid Sans Fallback", nullptr}, false},
+    {"楷体", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}, true},
+    {"楷体_GB2312", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}, true},
+    {"KaiTi", {"AR PL UKai CN", "Noto Serif CJK SC", nullptr}, true},
+    {"仿宋", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}, true},
+    {"仿宋_GB2312", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}, true},
+    {"FangSong", {"AR PL UMing CN", "Noto Serif CJK SC", nullptr}, true},
 };
+
+const FaceAlias* aliasOf(const QString& face)
+{
+    for (const FaceAlias& a : kAliases)
+        if (face.compare(QString::fromUtf8(a.face), Qt::CaseInsensitive) == 0) return &a;
+    return nullptr;
+}
+
+QPageLayout::Orientation qtOrientation(int orientation)
+{
+    return orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
 
 int qtWeight(int gdiWeight)
 {
@@ -72,15 +95,20 @@ QString handleError(const char* what)
 
 QString installedFamilyFor(const QString& face)
 {
+    const FaceAlias* a = aliasOf(face);
+    if (!a) return face;
     const QStringList installed = QFontDatabase().families();
-    for (const FaceAlias& a : kAliases) {
-        if (face.compare(QString::fromUtf8(a.face), Qt::CaseInsensitive) != 0) continue;
-        for (const char* f : a.families) {
-            if (f && installed.contains(QString::fromUtf8(f), Qt::CaseInsensitive)) return QString::fromUtf8(f);
-        }
-        break;
-    }
+    for (const char* f : a->families)
+        if (f && installed.contains(QString::fromUtf8(f), Qt::CaseInsensitive)) return QString::fromUtf8(f);
     return face;
+}
+
+QPoint printableOrigin(const QPageLayout& layout, int dpi)
+{
+    QPageLayout printable = layout;
+    printable.setMode(QPageLayout::StandardMode);
+    printable.setMargins(layout.minimumMargins());
+    return printable.paintRectPixels(dpi).topLeft();
 }
 
 DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevice* device)
@@ -90,14 +118,22 @@ DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevi
     f.setFamily(installedFamilyFor(face));
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // No shaping: "ff" and "fi" stay two glyphs.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     f.setWeight(qtWeight(weight));
     // Metrics at a large em are the design proportions; at small sizes they come rounded.
     const int probeEm = 10000;
     f.setPixelSize(probeEm);
     const QFontMetricsF probe(f, device);
-    const double ascentPerEm = probe.ascent() / probeEm;
-    const double descentPerEm = probe.descent() / probeEm;
+    double ascentPerEm = probe.ascent() / probeEm;
+    double descentPerEm = probe.descent() / probeEm;
+    const FaceAlias* alias = aliasOf(face);
+    if (alias && alias->oneEmCell && ascentPerEm + descentPerEm > 0) {
+        // The substitute's cell is taller than its em: keep its proportions within one em.
+        const double cellPerEm = ascentPerEm + descentPerEm;
+        ascentPerEm /= cellPerEm;
+        descentPerEm /= cellPerEm;
+    }
     int em;
     if (height > 0) {
         const double cellPerEm = ascentPerEm + descentPerEm;
@@ -121,15 +157,23 @@ QtPrinterSystem::QtPrinterSystem(const QString& printerName, const QString& outp
 {
 }
 
+namespace {
+
+// A document that was not ended must not come out: on Windows the spooler drops it
+// (AbortDoc); elsewhere it only ever went to the spool file, which goes with its folder.
+void dropDocument(QPrinter& printer, QPainter& painter)
+{
+    printer.abort();
+    painter.end();
+}
+
+}  // namespace
+
 QtPrinterSystem::~QtPrinterSystem()
 {
-    // A document still open here was never ended: it must not come out half printed.
     for (auto& kv : devices_) {
         Device& d = *kv.second;
-        if (d.painter && d.painter->isActive()) {
-            d.printer->abort();
-            d.painter->end();
-        }
+        if (d.painter && d.painter->isActive()) dropDocument(*d.printer, *d.painter);
     }
 }
 
@@ -186,23 +230,44 @@ void QtPrinterSystem::closePrinter(Handle printer)
 PrinterSystem::Handle QtPrinterSystem::createDC(const QString& name)
 {
     if (!isListed(name)) throw Error(QStringLiteral("无法连接打印机“%1”：系统中没有这台打印机").arg(name));
+    const QPageLayout::Orientation orientation = qtOrientation(orientations_.value(name, DMORIENT_PORTRAIT));
     auto d = std::make_unique<Device>();
     d->name = name;
     d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (pdfMode_) {
-        d->printer->setOutputFormat(QPrinter::PdfFormat);
-        d->printer->setOutputFileName(pdfFile_);
-        d->printer->setResolution(pdfDpi_);
-        // A file has no unprintable border: positions count from the paper's corner.
-        d->printer->setFullPage(true);
+    QPrinter& p = *d->printer;
+
+    // The paper, its printable area and the resolution: a file's page is all printable.
+    QPageLayout paper = p.pageLayout();
+    int dpi = pdfDpi_;
+    if (!pdfMode_) {
+        p.setPrinterName(name);
+        if (p.printerName() != name || !p.isValid()) throw Error(QStringLiteral("无法连接打印机“%1”").arg(name));
+        p.setPageOrientation(orientation);
+        paper = p.pageLayout();
+        dpi = p.resolution();
     } else {
-        d->printer->setPrinterName(name);
-        if (d->printer->printerName() != name || !d->printer->isValid())
-            throw Error(QStringLiteral("无法连接打印机“%1”").arg(name));
+        paper = QPageLayout(paper.pageSize(), orientation, QMarginsF(), paper.units());
     }
-    const int orientation = orientations_.value(name, DMORIENT_PORTRAIT);
-    d->printer->setPageOrientation(orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
-                                                                     : QPageLayout::Portrait);
+
+#if defined(Q_OS_WIN)
+    const bool spooled = pdfMode_;  // the spooler's AbortDoc drops a failed job
+#else
+    const bool spooled = true;  // Qt's CUPS engine cannot drop a started job: spool, send when whole
+#endif
+    if (spooled) {
+        d->spool = std::make_unique<QTemporaryDir>();
+        if (!d->spool->isValid())
+            throw Error(QStringLiteral("无法为打印机“%1”准备打印文档：%2").arg(name, d->spool->errorString()));
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(d->spoolFile());
+        p.setResolution(dpi);
+        p.setPageLayout(QPageLayout(paper.pageSize(), orientation, QMarginsF(), paper.units()));
+    }
+    // Pages count from the paper's corner; device (0, 0) is where the printer can start.
+    p.setFullPage(true);
+    p.setPageOrientation(orientation);
+    d->origin = printableOrigin(paper, dpi);
+
     d->font = fontForDevice(QStringLiteral("宋体"), 0, FW_NORMAL, d->printer.get());
     const Handle h = next_++;
     devices_[h] = std::move(d);
@@ -224,11 +289,8 @@ QPrinter* QtPrinterSystem::printerOf(Handle dc)
 void QtPrinterSystem::deleteDC(Handle dc)
 {
     Device& d = device(dc);
-    if (d.painter && d.painter->isActive()) {
-        // Ended without endDoc: drop the job rather than print what was drawn so far.
-        d.printer->abort();
-        d.painter->end();
-    }
+    // Ended without endDoc: drop the job rather than print what was drawn so far.
+    if (d.painter && d.painter->isActive()) dropDocument(*d.printer, *d.painter);
     devices_.erase(dc);
 }
 
@@ -268,6 +330,7 @@ void QtPrinterSystem::startDoc(Handle dc, const QString& documentName)
     d.painter = std::make_unique<QPainter>();
     if (!d.painter->begin(d.printer.get()))
         throw Error(QStringLiteral("无法在打印机“%1”上开始打印文档").arg(d.name));
+    d.painter->translate(d.origin);
     d.painter->setFont(d.font.font);
     d.documentOpen = true;
     d.pagesStarted = 0;
@@ -296,6 +359,35 @@ void QtPrinterSystem::endDoc(Handle dc)
     const bool ended = d.painter->end();
     if (!ended || d.printer->printerState() == QPrinter::Error)
         throw Error(QStringLiteral("打印文档未能送到打印机“%1”").arg(d.name));
+    if (d.spool) deliver(d);
+}
+
+void QtPrinterSystem::deliver(Device& d)
+{
+    const QString file = d.spoolFile();
+    if (pdfMode_) {
+        QFile spooled(file);
+        if (!spooled.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("打印文档未能写出：%1").arg(spooled.errorString()));
+        writeFileAtomically(pdfFile_, spooled.readAll());
+        return;
+    }
+#if !defined(Q_OS_WIN)
+    // As Qt's own CUPS engine asks for it: the paper by the printer's name for it, and the
+    // turn of a landscape page.
+    cups_option_t* options = nullptr;
+    int count = 0;
+    const QByteArray media = d.printer->pageLayout().pageSize().key().toUtf8();
+    if (!media.isEmpty()) count = cupsAddOption("media", media.constData(), count, &options);
+    if (d.printer->pageLayout().orientation() == QPageLayout::Landscape)
+        count = cupsAddOption("landscape", "", count, &options);
+    const int job = cupsPrintFile(d.name.toLocal8Bit().constData(), QFile::encodeName(file).constData(),
+                                  d.printer->docName().toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0)
+        throw Error(QStringLiteral("打印文档未能送到打印机“%1”：%2")
+                        .arg(d.name, QString::fromUtf8(cupsLastErrorString())));
+#endif
 }
 
 void QtPrinterSystem::textOut(Handle dc, int x, int y, const QString& text)

@@ -1,10 +1,13 @@
 #pragma once
 // The printer layer over Qt Print Support: the system's printers (CUPS here, the spooler
 // on Windows), or a PDF output mode with one printer that writes every document to a file.
+// Both modes set up their pages alike; they differ only in where a finished document goes.
 #include "platform/printing.h"
 
 #include <QFont>
 #include <QHash>
+#include <QPageLayout>
+#include <QPoint>
 #include <map>
 #include <memory>
 
@@ -54,6 +57,7 @@ private:
     bool isListed(const QString& name);
     Device& device(Handle dc);
     const QString& printerName(Handle printer) const;
+    void deliver(Device& d);
 
     bool pdfMode_ = false;
     QString pdfPrinter_;
@@ -79,10 +83,17 @@ struct DeviceFont {
     double descent = 0;
 };
 
-// A font of `face` whose ascent + descent is `height` device pixels (height > 0), whose em
-// is -height pixels (height < 0), or of a default size (0). The em is a whole number of
-// pixels (font engines size by whole pixels), so the cell comes as close as that allows.
-// No kerning: what is measured is what is drawn.
+// A font of `face` whose character cell (ascent + descent) is `height` device pixels
+// (height > 0), whose em is -height pixels (height < 0), or of a default size (0). The
+// Chinese Windows faces have a cell of one em; their substitutes are sized and their
+// ascent and descent scaled to that, so one size prints alike whichever face stands in.
+// The em is a whole number of pixels (font engines size by whole pixels), so the cell
+// comes as close as that allows. No kerning and no ligatures, as GDI's TextOut draws:
+// what is measured is what is drawn, one glyph a character.
 DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevice* device);
+
+// Device pixel (0, 0) of a page as GDI has it: the corner of the area the printer can
+// print (its minimum margins), counted in pixels at `dpi` from the paper's corner.
+QPoint printableOrigin(const QPageLayout& layout, int dpi);
 
 }  // namespace kiv

@@ -137,8 +137,13 @@ void MyDy::xz_pt()
         QImage image;
         // Only a plain name may become a path: "images/../x" must not be read.
         if (isPlainBillName(name)) {
-            QFile file(QStringLiteral("images/") + name + QStringLiteral(".jpg"));
-            if (file.open(QIODevice::ReadOnly)) image = QImage::fromData(file.readAll());
+            // The coordinate picker keeps a scan under the extension it came with.
+            for (const char* extension : {".jpg", ".jpeg", ".png", ".bmp"}) {
+                QFile file(QStringLiteral("images/") + name + QLatin1String(extension));
+                if (!file.open(QIODevice::ReadOnly)) continue;
+                image = QImage::fromData(file.readAll());
+                break;
+            }
         }
         if (!dy_dxk_h->isChecked()) image = image.transformed(QTransform().rotate(-90), Qt::SmoothTransformation);
         if (image.isNull()) {

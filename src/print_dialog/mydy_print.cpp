@@ -87,8 +87,10 @@ void MyDy::do_print(const PrintTable& df_print)
     s.msb_je = msb_je;
 
     PrintJob job(PrinterSystem::current(), s);
+    int notPrinted = 0;
     try {
-        job.run(df_print, [this](const QString& reason) {
+        job.run(df_print, [this, &notPrinted](const QString& reason) {
+            ++notPrinted;
             showInformation(this, QStringLiteral("提示"), QStringLiteral("打印错误: ") + reason);
         });
     } catch (...) {
@@ -100,6 +102,7 @@ void MyDy::do_print(const PrintTable& df_print)
     // Every page has gone to the printer: what fails from here on must not read as a failed
     // print, or the bills get printed twice.
     QStringList afterwards;
+    if (notPrinted > 0) afterwards << QStringLiteral("打印结束，但有%1个字段未能打印，请核对票据！").arg(notPrinted);
     try {
         save_default_settings(s.printer, s.face);
     } catch (...) {

@@ -55,8 +55,17 @@ int parseDevicePosition(const QString& text)
         digits.remove(0, 1);
     }
     qint64 v = 0;
-    if (!parseUnicodeDigits(digits, &v) || v > std::numeric_limits<int>::max())
-        throw Error(QStringLiteral("坐标“%1”不是整数").arg(text));
+    const bool read = parseUnicodeDigits(digits, &v);
+    bool allDigits = !digits.isEmpty();
+    for (int i = 0; i < digits.size() && allDigits; ++i) {
+        uint c = digits.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < digits.size()) c = QChar::surrogateToUcs4(digits.at(i), digits.at(++i));
+        allDigits = QChar::isDigit(c);
+    }
+    if (!allDigits) throw Error(QStringLiteral("坐标“%1”不是整数").arg(text));
+    // Device positions are int, as TextOut takes them.
+    if (!read || v > std::numeric_limits<int>::max())
+        throw Error(QStringLiteral("坐标“%1”超出打印机的坐标范围").arg(text));
     return int(negative ? -v : v);
 }
 

@@ -26,7 +26,10 @@ bool readNumber(const QString& text, double* value)
 AmountLineEdit::AmountLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     setPlaceholderText(NO_LIMIT);
-    setValidator(new QDoubleValidator(this));
+    // Amounts are written with a point and "," groups whatever the user's locale.
+    auto* validator = new QDoubleValidator(this);
+    validator->setLocale(QLocale::c());
+    setValidator(validator);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, &AmountLineEdit::_on_editing_finished);
 }

@@ -1,18 +1,19 @@
 #include "print_layout/money_format.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace kiv {
 
 QString formatMoney(double value)
 {
+    // to_chars rounds as printf does but never looks at the process locale.
     char buffer[400];  // the largest double needs 309 integer digits
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    const std::string plain(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    const std::string plain(buffer, written.ptr);
     const std::size_t digitsStart = plain[0] == '-' ? 1 : 0;
     const std::size_t point = plain.find('.');
-    if (point == std::string::npos) return QString::fromLatin1(buffer);  // inf, nan
+    if (point == std::string::npos) return QString::fromLatin1(plain.c_str());  // inf, nan
 
     std::string grouped = plain.substr(0, digitsStart);
     const std::size_t intDigits = point - digitsStart;

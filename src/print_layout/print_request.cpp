@@ -7,6 +7,7 @@
 #include "tables/kiv_w.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <limits>
 
@@ -220,6 +221,14 @@ PrintData buildPrintData(const QStringList& titles, const QVector<QStringList>& 
     if (n > MAX_DIGIT_BOXES)
         throw Error(QStringLiteral("金额栏数%1超过%2，金额单位不足").arg(n).arg(MAX_DIGIT_BOXES));
     const Column amounts = request.texts(QStringLiteral("金额"));
+    // The digit boxes read the digits of the stored form; "5" would fill them as 0.05 while
+    // the words say 5 yuan.
+    static const QRegularExpression storedAmount(QStringLiteral("^[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$"));
+    for (int r = 0; r < amounts.size(); ++r)
+        if (!storedAmount.match(amounts.at(r)).hasMatch())
+            throw Error(QStringLiteral("所选第%1条记录的金额“%2”不是带两位小数和千位分隔符的金额（如 1,234.50），请先改正")
+                            .arg(r + 1)
+                            .arg(amounts.at(r)));
     data.money_data_list.reserve(amounts.size());
     for (const QString& a : amounts) data.money_data_list.push_back(process_money_row(a, n));
     for (int b = 0; b <= n; ++b) {
@@ -230,15 +239,15 @@ PrintData buildPrintData(const QStringList& titles, const QVector<QStringList>& 
     }
 
     const bool distributeRemark = request.texts(REMARK_FIELD).first().contains(QLatin1Char('|'));
-    for (const auto& [field, spec] : retained) {
+    for (const auto& [field, coordinates] : retained) {
         if (field == NAME_FIELD || field == MARGIN_FIELD || field == COUNT_FIELD || !request.has(field)) continue;
         const Column& texts = request.texts(field);
-        if (!spec.contains(QLatin1Char('|'))) {
+        if (!coordinates.contains(QLatin1Char('|'))) {
             data.final_data.addColumn(field, ColumnType::Text, texts);
-            data.final_zb.push_back({field, spec});
+            data.final_zb.push_back({field, coordinates});
             continue;
         }
-        const QStringList groups = spec.split(QLatin1Char('|'));
+        const QStringList groups = coordinates.split(QLatin1Char('|'));
         const QVector<Column> positions = field == REMARK_FIELD && distributeRemark
                                               ? distributeRemarks(texts, groups.size())
                                               : QVector<Column>(groups.size(), texts);

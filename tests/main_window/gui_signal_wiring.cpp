@@ -69,9 +69,9 @@ const std::vector<Wire>& wires()
 {
     static const std::vector<Wire> all = {
         LINKED(1, help, Button::clicked, dj_help),
-        PENDING(2, t0_an_wf, Button::clicked, dj_t0_wf),
-        PENDING(3, t0_an_bf, Button::clicked, dj_t0_bf),
-        PENDING(4, t0_an_hf, Button::clicked, dj_t0_hf),
+        LINKED(2, t0_an_wf, Button::clicked, dj_t0_wf),
+        LINKED(3, t0_an_bf, Button::clicked, dj_t0_bf),
+        LINKED(4, t0_an_hf, Button::clicked, dj_t0_hf),
         LINKED(5, zt, Tabs::currentChanged, out_tab),
         LINKED(6, zt, Tabs::tabCloseRequested, tab_clocks),
         LINKED(7, t1_bgk, Table::cellClicked, dj_t1_bgk),

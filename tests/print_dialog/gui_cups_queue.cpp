@@ -1,24 +1,28 @@
-// End to end on a real queue: the dialog's print button sends a two-record job through the
-// cups-pdf queue that scripts/cups_setup.sh sets up, and the PDF the queue writes is checked.
-// The queue re-renders the document, so glyph boxes there are not exact: this test checks
-// pages and orientation; the positions are pinned by the PDF output mode.
-#include "platform/printing.h"
+// End to end on a real queue: the dialog's print button sends jobs through the cups-pdf
+// queue that scripts/cups_setup.sh sets up, and the PDF the queue writes is checked against
+// the same job printed by the PDF output mode. The queue re-renders the fonts (its text
+// cannot be read back), so the pages are compared by their ink, word by word of the file;
+// the ink differs by a little (kRerenderPt), a page set up apart from the file's by far
+// more (Qt's default margins put it 10 pt off).
+#include "platform/printing_qt.h"
 #include "print_dialog/mydy.h"
+#include "pdf_words.h"
 #include "scripted_dialogs.h"
+#include "tables/error.h"
 #include "test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
+#include <QLockFile>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace kiv;
+using namespace kivtest;
 
 namespace {
 
@@ -30,15 +34,9 @@ QString envOr(const char* name, const QString& fallback)
 
 const QString kQueue = envOr("KIV_CUPS_QUEUE", QStringLiteral("Kivaro_PDF"));
 const QString kOutDir = envOr("KIV_CUPS_PDF_OUT", QStringLiteral("/var/spool/cups-pdf/kivaro"));
-
-QString run(const QString& program, const QStringList& args, bool* ok = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (ok) *ok = done;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+// Measured: the re-rendered ink lies within 0.25 pt (one pixel) of the file's.
+constexpr double kRerenderPt = 0.5;
+constexpr int kRenderDpi = 288;  // 4 pixels a point
 
 QSet<QString> pdfsIn(const QString& dir)
 {
@@ -46,89 +44,216 @@ QSet<QString> pdfsIn(const QString& dir)
     return QSet<QString>(names.begin(), names.end());
 }
 
-// The page count of the first new PDF that poppler reads whole, within `seconds`.
-QString waitForNewPdf(const QSet<QString>& before, int seconds, int* pages)
+// The new PDFs that poppler reads whole, once `count` of them are there or `seconds` passed.
+QStringList waitForNewPdfs(const QSet<QString>& before, int count, int seconds)
 {
     QElapsedTimer t;
     t.start();
+    QStringList done;
     while (t.elapsed() < seconds * 1000) {
+        done.clear();
         for (const QString& name : pdfsIn(kOutDir) - before) {
             const QString path = QDir(kOutDir).filePath(name);
-            bool ok = false;
-            const QString info = run(QStringLiteral("pdfinfo"), {path}, &ok);
-            const auto m = QRegularExpression(QStringLiteral("^Pages:\\s*(\\d+)"), QRegularExpression::MultilineOption)
-                               .match(info);
-            if (ok && m.hasMatch()) {
-                *pages = m.captured(1).toInt();
-                return path;
-            }
+            if (!pdfInfoField(path, QStringLiteral("Pages")).isEmpty()) done << path;
         }
+        if (done.size() >= count) break;
         QThread::msleep(250);
     }
-    return QString();
+    return done;
 }
 
-// Bounding box of the ink on the first page, rendered small.
-QRect inkOfFirstPage(const QString& pdf, const QString& prefix)
+// One long line per record, so the ink shows which way the page was turned; with the
+// amount near the top right corner too.
+PrintData twoRecords(bool withAmount)
 {
-    bool ok = false;
-    run(QStringLiteral("pdftoppm"), {"-gray", "-r", "30", "-f", "1", "-l", "1", "-singlefile", pdf, prefix}, &ok);
-    QImage img(prefix + QStringLiteral(".pgm"));
-    if (!ok || img.isNull()) return QRect();
-    img = img.convertToFormat(QImage::Format_Grayscale8);
-    QRect box;
-    for (int y = 0; y < img.height(); ++y) {
-        const uchar* line = img.constScanLine(y);
-        for (int x = 0; x < img.width(); ++x)
-            if (line[x] < 200) box |= QRect(x, y, 1, 1);
-    }
-    return box;
+    PrintData d;
+    d.final_data = Table::fromRows({QStringLiteral("收款单位"), QStringLiteral("金额")},
+                                   {{QStringLiteral("收款单位收款单位收款单位一"), QStringLiteral("1,005.20")},
+                                    {QStringLiteral("收款单位收款单位收款单位二"), QStringLiteral("7.00")}});
+    d.final_zb = {{QStringLiteral("收款单位"), QStringLiteral("100,100")}};
+    if (withAmount) d.final_zb.push_back({QStringLiteral("金额"), QStringLiteral("560,40")});
+    d.pj_name = QStringLiteral("进账单");
+    return d;
 }
+
+// Presses the print button of a dialog on `printer` with margins 0.
+QStringList printThroughDialog(const QString& printer, bool zong, ScriptedDialogs& dialogs, bool withAmount = false,
+                               const QString& at = QStringLiteral("100,100"))
+{
+    PrintData data = twoRecords(withAmount);
+    data.final_zb[0].second = at;
+    MyDy dy(nullptr, nullptr, data);
+    dy.dy_kk_dyj->setCurrentText(printer);
+    EXPECT_EQ(dy.dy_kk_dyj->currentText(), printer);
+    dy.dy_kk_zy->setCurrentText(QStringLiteral("宋体"));
+    (zong ? dy.dy_dxk_z : dy.dy_dxk_h)->setChecked(true);
+    dy.dy_kk_zbj->setValue(0);
+    dy.dy_kk_sbj->setValue(0);
+    dialogs.shown.clear();
+    dy.dy_dy_an->click();
+    return dialogs.messageTexts();
+}
+
+// The system's printers, with one page start that fails (paper out after some pages).
+class PaperRunsOut : public PrinterSystem {
+public:
+    explicit PaperRunsOut(int failingPage) : failingPage_(failingPage) {}
+    QStringList enumPrinters() override { return real_.enumPrinters(); }
+    QString defaultPrinter() override { return real_.defaultPrinter(); }
+    Handle openPrinter(const QString& name, bool fullAccess) override { return real_.openPrinter(name, fullAccess); }
+    int pageOrientation(Handle p) override { return real_.pageOrientation(p); }
+    void setPageOrientation(Handle p, int o) override { real_.setPageOrientation(p, o); }
+    void closePrinter(Handle p) override { real_.closePrinter(p); }
+    Handle createDC(const QString& name) override { return real_.createDC(name); }
+    void deleteDC(Handle dc) override { real_.deleteDC(dc); }
+    int logPixelsX(Handle dc) override { return real_.logPixelsX(dc); }
+    Handle createFont(const QString& face, int height, int weight) override { return real_.createFont(face, height, weight); }
+    void deleteFont(Handle f) override { real_.deleteFont(f); }
+    void selectFont(Handle dc, Handle f) override { real_.selectFont(dc, f); }
+    void startDoc(Handle dc, const QString& name) override { real_.startDoc(dc, name); }
+    void startPage(Handle dc) override
+    {
+        if (++pages_ == failingPage_) throw Error(QStringLiteral("缺纸"));
+        real_.startPage(dc);
+    }
+    void endPage(Handle dc) override { real_.endPage(dc); }
+    void endDoc(Handle dc) override { real_.endDoc(dc); }
+    void textOut(Handle dc, int x, int y, const QString& text) override { real_.textOut(dc, x, y, text); }
+    int textExtent(Handle dc, const QString& text) override { return real_.textExtent(dc, text); }
+
+private:
+    QtPrinterSystem real_;
+    int failingPage_;
+    int pages_ = 0;
+};
+
+class CupsQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QPrinterInfo::availablePrinterNames().contains(kQueue))
+            GTEST_SKIP() << "no CUPS queue " << kQueue.toStdString() << " (scripts/cups_setup.sh sets it up)";
+        if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+        // Each test tells its output by the new files in the folder: one test at a time,
+        // also when ctest runs them side by side.
+        lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("kivaro-cups-queue.lock")));
+        lock->setStaleLockTime(0);
+        ASSERT_TRUE(lock->tryLock(300000)) << "the queue stayed busy";
+        work.makeDataFolder();
+        PrinterSystem::install(nullptr);  // the system's printers
+    }
+    void TearDown() override { PrinterSystem::install(nullptr); }
+
+    int queueDpi()
+    {
+        QtPrinterSystem system;
+        const auto dc = system.createDC(kQueue);
+        const int dpi = system.logPixelsX(dc);
+        system.deleteDC(dc);
+        return dpi;
+    }
+
+    std::unique_ptr<QLockFile> lock;
+    ScopedWorkDir work;
+    ScriptedDialogs dialogs;
+};
 
 }  // namespace
 
-TEST(CupsQueue, TwoRecordsComeOutAsTwoPagesInTheChosenOrientation)
+TEST_F(CupsQueue, TextsLandWhereTheFileModePutsThem)
 {
-    if (!QPrinterInfo::availablePrinterNames().contains(kQueue))
-        GTEST_SKIP() << "no CUPS queue " << kQueue.toStdString() << " (scripts/cups_setup.sh sets it up)";
-    if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        GTEST_SKIP() << "poppler-utils is not installed";
+    // The same job into a file at the queue's resolution is the reference.
+    const QString reference = work.file("reference.pdf");
+    QtPrinterSystem file(QStringLiteral("文件"), reference, queueDpi());
+    PrinterSystem::install(&file);
+    ASSERT_EQ(printThroughDialog(QStringLiteral("文件"), false, dialogs, true), QStringList{"打印完成！"});
+    PrinterSystem::install(nullptr);
 
-    kivtest::ScopedWorkDir work;
-    work.makeDataFolder();
-    kivtest::ScriptedDialogs dialogs;
-    PrinterSystem::install(nullptr);  // the system's printers
+    const QSet<QString> before = pdfsIn(kOutDir);
+    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs, true), QStringList{"打印完成！"});
+    const QStringList out = waitForNewPdfs(before, 1, 60);
+    ASSERT_EQ(out.size(), 1) << "the queue wrote no PDF into " << kOutDir.toStdString();
 
+    const QVector<PdfPage> words = pdfWords(reference);
+    ASSERT_EQ(words.size(), 2);
+    ASSERT_EQ(pdfInfoField(out.first(), "Pages"), "2");
+    const double px = kRenderDpi / 72.0;
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const QImage want = renderPage(reference, page + 1, kRenderDpi, work.file("want"));
+        const QImage got = renderPage(out.first(), page + 1, kRenderDpi, work.file("got"));
+        ASSERT_FALSE(want.isNull() || got.isNull());
+        ASSERT_EQ(words[page].size(), 2);
+        for (const PdfWord& w : words[page]) {
+            SCOPED_TRACE(w.text.toStdString());
+            // The word's box and 10 pt around it: far enough for any shift, apart from the other word.
+            const QRect area = QRectF(QPointF(w.xMin - 10, w.yMin - 10) * px, QPointF(w.xMax + 10, w.yMax + 10) * px)
+                                   .toAlignedRect();
+            const QRect a = inkBox(want, area, 128);
+            const QRect b = inkBox(got, area, 128);
+            ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+            EXPECT_NEAR(b.left() / px, a.left() / px, kRerenderPt);
+            EXPECT_NEAR(b.top() / px, a.top() / px, kRerenderPt);
+            EXPECT_NEAR(b.right() / px, a.right() / px, kRerenderPt);
+            EXPECT_NEAR(b.bottom() / px, a.bottom() / px, kRerenderPt);
+        }
+    }
+}
+
+TEST_F(CupsQueue, TwoRecordsComeOutAsTwoPagesInTheChosenOrientation)
+{
     struct Case {
         bool zong;
         bool inkRunsDown;  // a landscape page comes out turned on the portrait sheet
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
         SCOPED_TRACE(c.zong ? "纵向" : "横向");
-        PrintData d;
-        // One long line per record, so the ink shows which way the page was turned.
-        d.final_data = Table::fromRows({QStringLiteral("收款单位")},
-                                       {{QStringLiteral("收款单位收款单位收款单位一")},
-                                        {QStringLiteral("收款单位收款单位收款单位二")}});
-        d.final_zb = {{QStringLiteral("收款单位"), QStringLiteral("100,100")}};
-        d.pj_name = QStringLiteral("进账单");
-        MyDy dy(nullptr, nullptr, d);
-        dy.dy_kk_dyj->setCurrentText(kQueue);
-        ASSERT_EQ(dy.dy_kk_dyj->currentText(), kQueue);
-        (c.zong ? dy.dy_dxk_z : dy.dy_dxk_h)->setChecked(true);
-
         const QSet<QString> before = pdfsIn(kOutDir);
-        dialogs.shown.clear();
-        dy.dy_dy_an->click();
-        ASSERT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
-
-        int pages = 0;
-        const QString pdf = waitForNewPdf(before, 60, &pages);
-        ASSERT_FALSE(pdf.isEmpty()) << "the queue wrote no PDF into " << kOutDir.toStdString();
-        EXPECT_EQ(pages, 2);
-        const QRect ink = inkOfFirstPage(pdf, work.file("page"));
+        ASSERT_EQ(printThroughDialog(kQueue, c.zong, dialogs), QStringList{"打印完成！"});
+        const QStringList out = waitForNewPdfs(before, 1, 60);
+        ASSERT_EQ(out.size(), 1) << "the queue wrote no PDF into " << kOutDir.toStdString();
+        EXPECT_EQ(pdfInfoField(out.first(), "Pages"), "2");
+        const QImage page = renderPage(out.first(), 1, 30, work.file("page"));
+        ASSERT_FALSE(page.isNull());
+        const QRect ink = inkBox(page);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_EQ(ink.height() > ink.width(), c.inkRunsDown)
-            << ink.width() << "x" << ink.height() << " in " << pdf.toStdString();
+            << ink.width() << "x" << ink.height() << " in " << out.first().toStdString();
     }
+}
+
+TEST_F(CupsQueue, AJobThatFailsAfterAPageSendsNothing)
+{
+    // Other programs may print on the queue meanwhile: this test's pages have their only ink
+    // in the lower half, at 7 by 9 inches.
+    const QString at = QStringLiteral("700,900");
+    auto pagesIfOurs = [&](const QString& pdf) {
+        const QImage page = renderPage(pdf, 1, 30, work.file("page"));
+        if (page.isNull()) return QString();
+        const bool upperBlank = inkBox(page, QRect(0, 0, page.width(), page.height() / 2)).isEmpty();
+        const bool lowerInked = !inkBox(page, QRect(0, page.height() / 2, page.width(), page.height() / 2)).isEmpty();
+        return upperBlank && lowerInked ? pdfInfoField(pdf, QStringLiteral("Pages")) : QString();
+    };
+
+    const QSet<QString> before = pdfsIn(kOutDir);
+    PaperRunsOut failing(2);
+    PrinterSystem::install(&failing);
+    const QStringList boxes = printThroughDialog(kQueue, false, dialogs, false, at);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith("打印失败:\n")) << boxes.first().toStdString();
+
+    // A whole job after it: once its output is there, the failed one would be too.
+    PrinterSystem::install(nullptr);
+    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs, false, at), QStringList{"打印完成！"});
+    QStringList ours;
+    QElapsedTimer t;
+    t.start();
+    while (!ours.contains("2") && t.elapsed() < 60000) {
+        ours.clear();
+        for (const QString& pdf : waitForNewPdfs(before, 1, 1)) {
+            const QString pages = pagesIfOurs(pdf);
+            if (!pages.isEmpty()) ours << pages;
+        }
+    }
+    EXPECT_EQ(ours, QStringList{"2"}) << "pages of each of this test's documents";
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -193,4 +194,59 @@ TEST_F(DyForm, LayoutTreeHasItsNineSpacers)
     EXPECT_EQ(vertical, 1);
     EXPECT_EQ(ui.bj1_1->layout()->objectName(), "horizontalLayout_2");
     EXPECT_EQ(ui.bj1_2->layout()->objectName(), "verticalLayout_2");
+}
+
+namespace {
+
+// The layout tree as text: a layout is name:V[...] or name:H[...], a widget its name (with
+// its own layout in {}), a spacer ~H (40 x 20, Expanding x Minimum) or ~V (20 x 40, Minimum
+// x Expanding); a stretch factor or an alignment would show as * or @.
+QString treeOf(QLayout* layout)
+{
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    QString kind = QStringLiteral("?");
+    if (qobject_cast<QVBoxLayout*>(layout)) kind = QStringLiteral("V");
+    if (qobject_cast<QHBoxLayout*>(layout)) kind = QStringLiteral("H");
+    QStringList children;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        QString child;
+        if (QSpacerItem* s = item->spacerItem()) {
+            const QSizePolicy p = s->sizePolicy();
+            if (s->sizeHint() == QSize(40, 20) && p.horizontalPolicy() == QSizePolicy::Expanding &&
+                p.verticalPolicy() == QSizePolicy::Minimum)
+                child = QStringLiteral("~H");
+            else if (s->sizeHint() == QSize(20, 40) && p.horizontalPolicy() == QSizePolicy::Minimum &&
+                     p.verticalPolicy() == QSizePolicy::Expanding)
+                child = QStringLiteral("~V");
+            else
+                child = QStringLiteral("~?");
+        } else if (QWidget* w = item->widget()) {
+            child = w->objectName();
+            if (w->layout()) child += QLatin1Char('{') + treeOf(w->layout()) + QLatin1Char('}');
+        } else if (item->layout()) {
+            child = treeOf(item->layout());
+        }
+        if (box && box->stretch(i) != 0) child += QLatin1Char('*');
+        if (item->alignment() != 0) child += QLatin1Char('@');
+        children << child;
+    }
+    return layout->objectName() + QLatin1Char(':') + kind + QLatin1Char('[') + children.join(QStringLiteral(", ")) +
+           QLatin1Char(']');
+}
+
+}  // namespace
+
+TEST_F(DyForm, LayoutTreeIsTheFormsWhole)
+{
+    const QString expected = QStringLiteral(
+        "verticalLayout_6:V[bq0, bj0:H["
+        "bj1:V[bj1_1{horizontalLayout_2:H[kg1, b_1_1_1:V[bq1, bj1_1_1_1:H[dy_kk_dyj], bq2, "
+        "bj1_1_1_2:H[dy_kk_zy, dy_xz_an, dy_kk_zh], bq3, bj1_1_1_3:H[dy_dxk_h, ~H, dy_dxk_z, ~H], "
+        "bj1_1_1_4:H[~H, dy_fxk_mrsz]]]}, ~V, "
+        "bj1_2{verticalLayout_2:V[bj1_2_1:H[kg2, bq4, dy_kk_zbj, ~H, bq5, dy_kk_sbj, ~H], "
+        "bj1_2_2:H[~H, dy_fxk_bcbj]]}], "
+        "bj2:V[dy_kk_img, bj2_1:H[~H, dy_dy_an, ~H]]], dy_zys]");
+    ASSERT_NE(root.layout(), nullptr);
+    EXPECT_EQ(treeOf(root.layout()), expected);
 }

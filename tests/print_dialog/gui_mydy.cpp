@@ -334,6 +334,47 @@ TEST_F(Preview, NoImageOrUnsafeNameShowsAnEmptyBoxWithoutMessage)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST_F(Preview, ImageTurnsAQuarterAnticlockwiseForZong)
+{
+    // Red on the left, blue on the right: turned anticlockwise, red comes to the bottom.
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = img.width() / 2; x < img.width(); ++x) img.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(img.save(work.file("images/两色.png"), "PNG"));
+    auto dy = open(billData(1, QStringLiteral("两色")));
+    auto colourAt = [&](double fx, double fy) {
+        const QImage shownImage = dy->dy_kk_img->pixmap(Qt::ReturnByValue).toImage();
+        return QColor(shownImage.pixel(int(fx * shownImage.width()), int(fy * shownImage.height())));
+    };
+    dy->dy_dxk_h->setChecked(true);
+    EXPECT_EQ(colourAt(0.25, 0.5), QColor(Qt::red));
+    EXPECT_EQ(colourAt(0.75, 0.5), QColor(Qt::blue));
+    dy->dy_dxk_z->setChecked(true);
+    EXPECT_EQ(colourAt(0.5, 0.25), QColor(Qt::blue));
+    EXPECT_EQ(colourAt(0.5, 0.75), QColor(Qt::red));
+}
+
+TEST_F(Preview, FindsTheScanUnderEveryExtensionThePickerStoresJpgFirst)
+{
+    for (const char* extension : {"jpeg", "png", "bmp"}) {
+        SCOPED_TRACE(extension);
+        const QString name = QStringLiteral("票_%1").arg(extension);
+        QImage img(100, 100, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        ASSERT_TRUE(img.save(work.file("images/" + name + "." + extension)));
+        auto dy = open(billData(1, name));
+        EXPECT_EQ(shown(*dy), QSize(300, 300));
+    }
+    // Beside the .jpg of 进账单 (200 x 100) a square .png: the .jpg is shown.
+    QImage square(100, 100, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    ASSERT_TRUE(square.save(work.file("images/进账单.png"), "PNG"));
+    auto dy = open();
+    EXPECT_EQ(shown(*dy), QSize(300, 150));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 // ---- printer scale --------------------------------------------------------------------------
 
 TEST_F(PrintDialog, ScaleIsCachedPerPrinterAndFailuresAreNot)
@@ -375,6 +416,13 @@ TEST_F(PrintDialog, ScaleQueryReleasesWhatItOpenedAndCachesZero)
     EXPECT_DOUBLE_EQ(other->get_printer_scale(), 2.0);
     EXPECT_EQ(printer.only({"deleteDC", "closePrinter"}), (QStringList{"deleteDC", "closePrinter"}));
     EXPECT_FALSE(other->cached_bfb.has_value());
+
+    // No device context: the printer it opened is closed all the same.
+    auto third = open();
+    printer.failing = {QStringLiteral("createDC")};
+    printer.log.clear();
+    EXPECT_DOUBLE_EQ(third->get_printer_scale(), 2.0);
+    EXPECT_EQ(printer.log, (QStringList{"openPrinter 打印机A default", "createDC 打印机A", "closePrinter"}));
 }
 
 // ---- the print job --------------------------------------------------------------------------
@@ -502,12 +550,16 @@ TEST_F(PrintDialog, FailureAfterTheLastPageSaysTheBillsPrinted)
 TEST_F(PrintDialog, FailingCellShowsOneBoxAndTheJobGoesOn)
 {
     auto dy = open();
-    dy->do_print(Table::fromRows({"a", "b"}, {{"12a,3,x", "1,2,y"}}));
-    ASSERT_EQ(dialogs.shown.size(), 2);
+    dy->do_print(Table::fromRows({"a", "b"}, {{"12a,3,x", "1,2,y"}, {"4,5,z", "99999999999,2,w"}}));
+    ASSERT_EQ(dialogs.shown.size(), 3);
     EXPECT_EQ(dialogs.shown[0].title, "提示");
     EXPECT_TRUE(dialogs.shown[0].text.startsWith("打印错误: ")) << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(dialogs.shown[1].text, "打印完成！");
-    EXPECT_EQ(printer.only({"textOut"}), QStringList{"textOut 1 2 F1 y"});
+    EXPECT_EQ(dialogs.shown[1].text, "打印错误: 坐标“99999999999”超出打印机的坐标范围");
+    // The end is no "打印完成！": the user must know that the bills lack fields.
+    EXPECT_EQ(dialogs.shown[2].title, "提示");
+    EXPECT_EQ(dialogs.shown[2].icon, UserDialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.shown[2].text, "打印结束，但有2个字段未能打印，请核对票据！");
+    EXPECT_EQ(printer.only({"textOut"}), (QStringList{"textOut 1 2 F1 y", "textOut 4 5 F1 z"}));
 }
 
 // ---- the print button -----------------------------------------------------------------------
@@ -522,6 +574,41 @@ TEST_F(PrintDialog, PrintButtonPrintsTheComputedTable)
     EXPECT_EQ(printer.only({"textOut"}), (QStringList{"textOut 1920 1080 F1 收款0", "textOut 1920 1080 F1 收款1"}));
     EXPECT_EQ(printer.count("openPrinter 打印机A default"), 1);  // the job reuses the cached scale
     EXPECT_EQ(dialogs.last().text, "打印完成！");
+}
+
+TEST_F(PrintDialog, MarginsAndFontSizeOfTheDialogReachThePage)
+{
+    PrintData d = billData(1);  // its PrintData says margins 20 and 30
+    d.final_data.addColumn(QStringLiteral("用途"), ColumnType::Text, {QStringLiteral("货款货款")});
+    d.final_zb.push_back({QStringLiteral("用途"), QStringLiteral("500,400,2")});
+    auto dy = open(d);
+    dy->dy_kk_zbj->setValue(50);
+    dy->dy_kk_sbj->setValue(70);
+    dy->dy_kk_zh->setValue(20);
+    printer.log.clear();
+    dy->dy_dy_an->click();
+    // (300 + 50) x 6.0 and (150 + 70) x 6.0; the two lines of 用途 half the size, 10, above
+    // and below 400; a cell of 20 x 6.0 pixels.
+    EXPECT_EQ(printer.only({"textOut"}), (QStringList{"textOut 2100 1320 F1 收款0", "textOut 3300 2760 F1 货款",
+                                                      "textOut 3300 2880 F1 货款"}));
+    EXPECT_EQ(printer.only({"createFont"}).value(0), "createFont 宋体 120 400 -> F1");
+    EXPECT_EQ(dialogs.last().text, "打印完成！");
+}
+
+TEST_F(PrintDialog, TableWithoutRowsOrColumnsFailsThePrint)
+{
+    PrintData noRows = billData(0);
+    PrintData noColumns = billData(2);
+    noColumns.final_zb = {{QStringLiteral("收款单位"), QStringLiteral("300")}};  // no second part: not placed
+    for (const PrintData& d : {noRows, noColumns}) {
+        auto dy = open(d);
+        ASSERT_FALSE(dy->raw_data.isEmpty());
+        dialogs.shown.clear();
+        printer.log.clear();
+        dy->dy_dy_an->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"计算打印数据失败！"});
+        EXPECT_EQ(printer.count("startDoc"), 0);
+    }
 }
 
 TEST_F(PrintDialog, PrintButtonWithNothingToPrintWarnsWithoutPrinterCalls)

@@ -3,11 +3,13 @@
 //
 // Tolerance: half a device pixel, 0.06 pt at 600 dpi. pdftotext gives a word's xMin at the
 // origin of its first glyph (the advance box, not the ink), so xMin = X * 72 / dpi. Its yMin
-// is the baseline minus the font's ascent as the PDF font descriptor states it, which is the
-// design ascent the layer used to put the baseline below Y, so yMin = Y * 72 / dpi. What is
-// left is the 26.6 fixed point of the font engine and the six decimals of the output.
+// is the baseline minus the font's design ascent as the PDF font descriptor states it; the
+// layer puts the baseline the cell's ascent below Y, so yMin = (Y + ascent - design ascent)
+// * 72 / dpi. What is left is the 26.6 fixed point of the font engine and the six decimals
+// of the output.
 #include "platform/printing_qt.h"
 #include "print_dialog/mydy.h"
+#include "pdf_words.h"
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
@@ -23,54 +25,13 @@
 #include <memory>
 
 using namespace kiv;
+using namespace kivtest;
 
 namespace {
 
 constexpr int kDpi = 600;
 constexpr double kHalfPixelPt = 0.5 * 72.0 / kDpi;
 const QString kPrinter = QStringLiteral("Kivaro PDF");
-
-struct Word {
-    double xMin, yMin, xMax, yMax;
-    QString text;
-};
-using Page = QVector<Word>;
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QVector<Page> wordsOf(const QString& pdf)
-{
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QVector<Page> pages;
-    static const QRegularExpression token(
-        QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
-    auto it = token.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            pages.push_back({});
-            continue;
-        }
-        if (pages.isEmpty()) continue;
-        // One CJK font maps 黑 and the radical ⿊ to one glyph; compare the compatible forms.
-        pages.last().push_back(Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                                    m.captured(4).toDouble(), m.captured(5).normalized(QString::NormalizationForm_KC)});
-    }
-    return pages;
-}
-
-QString infoField(const QString& pdf, const QString& field)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
-    return re.match(info).captured(1).trimmed();
-}
 
 // Widths as the layer measures them: the same font, height and device as the job's.
 int extentIn(const QString& face, int height, const QString& text, const QString& scratchFile)
@@ -111,13 +72,6 @@ protected:
     QString pdf;
 };
 
-const Word* find(const Page& page, const QString& text)
-{
-    for (const Word& w : page)
-        if (w.text == text) return &w;
-    return nullptr;
-}
-
 }  // namespace
 
 TEST_F(PdfOutput, EveryTextLandsAtItsDevicePosition)
@@ -136,12 +90,18 @@ TEST_F(PdfOutput, EveryTextLandsAtItsDevicePosition)
     dy->do_print(table);
     ASSERT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
 
-    const QVector<Page> pages = wordsOf(pdf);
+    const QVector<PdfPage> pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[1].isEmpty()) << "the record without texts gives a blank page";
 
     const int sign = extentIn("宋体", 96, "¥", work.file("scratch.pdf"));
     const int one = extentIn("宋体", 96, "1", work.file("scratch.pdf"));
+    QtPrinterSystem probe(kPrinter, work.file("scratch.pdf"), kDpi);
+    const auto dc = probe.createDC(kPrinter);
+    const DeviceFont f = fontForDevice("宋体", 96, FW_NORMAL, probe.printerOf(dc));
+    QFont design = f.font;
+    design.setPixelSize(10000);
+    const double designAscent = QFontMetricsF(design, probe.printerOf(dc)).ascent() / 10000 * f.font.pixelSize();
     struct Expected {
         QString text;
         int x, y;
@@ -156,25 +116,22 @@ TEST_F(PdfOutput, EveryTextLandsAtItsDevicePosition)
     const double pt = 72.0 / kDpi;
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.text.toStdString());
-        const Word* w = find(pages[0], e.text);
+        const PdfWord* w = findWord(pages[0], e.text);
         ASSERT_NE(w, nullptr);
         EXPECT_NEAR(w->xMin, e.x * pt, kHalfPixelPt);
-        EXPECT_NEAR(w->yMin, e.y * pt, kHalfPixelPt);
+        EXPECT_NEAR(w->yMin, (e.y + f.ascent - designAscent) * pt, kHalfPixelPt);
     }
     EXPECT_EQ(pages[0].size(), 4);
 
     // The last digit starts at the template's X: the word ends one advance of "2" after it.
-    const Word* overflow = find(pages[0], "¥12");
+    const PdfWord* overflow = findWord(pages[0], "¥12");
     ASSERT_NE(overflow, nullptr);
-    QtPrinterSystem probe(kPrinter, work.file("scratch.pdf"), kDpi);
-    const auto dc = probe.createDC(kPrinter);
-    const DeviceFont f = fontForDevice("宋体", 96, FW_NORMAL, probe.printerOf(dc));
     const double advance2 = QFontMetricsF(f.font, probe.printerOf(dc)).horizontalAdvance("2");
     EXPECT_NEAR(overflow->xMax / pt - advance2, 2400, 0.5);
     probe.deleteDC(dc);
 
-    EXPECT_EQ(infoField(pdf, "Title"), "打印文档");
-    EXPECT_EQ(infoField(pdf, "Pages"), "2");
+    EXPECT_EQ(pdfInfoField(pdf, "Title"), "打印文档");
+    EXPECT_EQ(pdfInfoField(pdf, "Pages"), "2");
 }
 
 TEST_F(PdfOutput, ZongPrintsLandscapeHengPortrait)
@@ -189,7 +146,7 @@ TEST_F(PdfOutput, ZongPrintsLandscapeHengPortrait)
         auto dy = openDialog(0);
         (c.zong ? dy->dy_dxk_z : dy->dy_dxk_h)->setChecked(true);
         dy->do_print(Table::fromRows({"用途"}, {{"100,100,方向"}}));
-        const QStringList size = infoField(pdf, "Page size").split(' ');
+        const QStringList size = pdfInfoField(pdf, "Page size").split(' ');
         ASSERT_GE(size.size(), 3);
         const double w = size[0].toDouble();
         const double h = size[2].toDouble();
@@ -232,4 +189,146 @@ TEST(FaceNames, WindowsFacesMapToInstalledCjkFamilies)
         EXPECT_TRUE(installed.contains(family, Qt::CaseInsensitive)) << face << " -> " << family.toStdString();
     }
     EXPECT_EQ(installedFamilyFor(QStringLiteral("Some Face")), "Some Face");
+}
+
+// A height is the character cell of the Windows face, which for the Chinese faces is one
+// em: the substitute's em is the height, so each face's ideograph comes out as tall as its
+// design makes it at that em (3%), inside the cell, whichever family stands in.
+TEST_F(PdfOutput, ChineseFacesPrintAtAnEmOfTheCellHeight)
+{
+    const QStringList faces = {"宋体", "黑体", "楷体", "仿宋"};
+    const QString ideograph = QStringLiteral("国");
+    constexpr int kHeight = 240;  // 40 hundredths of an inch at 600 dpi
+    constexpr int kTop = 600;
+    const auto printer = layer->openPrinter(kPrinter, true);
+    const auto dc = layer->createDC(kPrinter);
+    QVector<double> designInkPerEm;
+    layer->startDoc(dc, QStringLiteral("打印文档"));
+    layer->startPage(dc);
+    QVector<PrinterSystem::Handle> fonts;
+    for (int i = 0; i < faces.size(); ++i) {
+        fonts << layer->createFont(faces[i], kHeight, FW_NORMAL);
+        layer->selectFont(dc, fonts.last());
+        layer->textOut(dc, 600 + 600 * i, kTop, ideograph);
+        QFont design = fontForDevice(faces[i], kHeight, FW_NORMAL, layer->printerOf(dc)).font;
+        design.setPixelSize(10000);
+        designInkPerEm << QFontMetricsF(design, layer->printerOf(dc)).tightBoundingRect(ideograph).height() / 10000;
+    }
+    layer->endPage(dc);
+    layer->endDoc(dc);
+    layer->deleteDC(dc);
+    layer->closePrinter(printer);
+    for (auto f : fonts) layer->deleteFont(f);
+
+    const QImage page = renderPage(pdf, 1, kDpi, work.file("page"));
+    ASSERT_FALSE(page.isNull());
+    for (int i = 0; i < faces.size(); ++i) {
+        SCOPED_TRACE(faces[i].toStdString());
+        const QRect ink = inkBox(page, QRect(600 + 600 * i - 100, kTop - 200, 500, kHeight + 400), 128);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.height(), designInkPerEm[i] * kHeight, 0.03 * designInkPerEm[i] * kHeight);
+        EXPECT_GE(ink.top(), kTop - 0.03 * kHeight);
+        EXPECT_LE(ink.bottom(), kTop + kHeight);
+    }
+}
+
+namespace {
+
+// The page content streams of a PDF that Qt wrote, inflated.
+QByteArrayList contentStreams(const QByteArray& pdf)
+{
+    QByteArrayList out;
+    int at = 0;
+    while ((at = pdf.indexOf("stream\n", at)) >= 0) {
+        const int begin = at + 7;
+        const int end = pdf.indexOf("endstream", begin);
+        if (end < 0) break;
+        const int dict = pdf.lastIndexOf("<<", at);
+        const QByteArray head = pdf.mid(dict, at - dict);
+        QByteArray body = pdf.mid(begin, end - begin);
+        if (head.contains("/FlateDecode")) {
+            // qUncompress wants the inflated size first; an upper bound does.
+            const quint32 bound = 64u << 20;
+            body.prepend(char(bound & 0xff)).prepend(char((bound >> 8) & 0xff)).prepend(char((bound >> 16) & 0xff))
+                .prepend(char(bound >> 24));
+            body = qUncompress(body);
+        }
+        if (!head.contains("/Subtype") && !head.contains("/Length1")) out << body;
+        at = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+// As GDI's TextOut: one glyph a character, no ligature for "ff" or "fi".
+TEST_F(PdfOutput, LatinLettersPrintOneGlyphEach)
+{
+    const QString text = QStringLiteral("office fifty");
+    const auto dc = layer->createDC(kPrinter);
+    const auto font = layer->createFont(QStringLiteral("宋体"), 96, FW_NORMAL);
+    layer->startDoc(dc, QStringLiteral("打印文档"));
+    layer->selectFont(dc, font);
+    layer->startPage(dc);
+    layer->textOut(dc, 600, 600, text);
+    layer->endPage(dc);
+    layer->endDoc(dc);
+    layer->deleteDC(dc);
+    layer->deleteFont(font);
+
+    // Qt writes each glyph with its own "Tj".
+    int glyphs = 0;
+    for (const QByteArray& s : contentStreams(fileBytes(pdf))) glyphs += s.count(" Tj");
+    EXPECT_EQ(glyphs, text.size());
+    const QVector<PdfPage> pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages[0].size(), 2);
+    EXPECT_EQ(pages[0][0].text, "office");
+}
+
+// Device (0, 0) is the corner of what the printer can print, whatever margins the page has.
+TEST(PrintableArea, DeviceOriginIsTheCornerOfThePrintersMinimumMargins)
+{
+    struct Case {
+        QMarginsF minimum;  // points
+        QMarginsF margins;
+        QPageLayout::Orientation orientation;
+        int dpi;
+        QPoint origin;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, QPageLayout::Portrait, 600, {0, 0}},
+        {{12, 18, 12, 18}, {12, 18, 12, 18}, QPageLayout::Portrait, 600, {100, 150}},
+        {{12, 18, 12, 18}, {72, 72, 72, 72}, QPageLayout::Portrait, 600, {100, 150}},  // Qt's own margins don't count
+        {{9, 9, 9, 9}, {9, 9, 9, 9}, QPageLayout::Landscape, 300, {38, 38}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const QPageLayout layout(QPageSize(QPageSize::A4), c.orientation, c.margins, QPageLayout::Point, c.minimum);
+        EXPECT_EQ(printableOrigin(layout, c.dpi), c.origin);
+        QPageLayout full = layout;
+        full.setMode(QPageLayout::FullPageMode);
+        EXPECT_EQ(printableOrigin(full, c.dpi), c.origin);
+    }
+}
+
+// The file mode delivers like a printer: the whole document or nothing, never half of it.
+TEST_F(PdfOutput, ADocumentNotEndedLeavesNoFile)
+{
+    const auto dc = layer->createDC(kPrinter);
+    layer->startDoc(dc, QStringLiteral("打印文档"));
+    layer->startPage(dc);
+    layer->textOut(dc, 600, 600, QStringLiteral("第一页"));
+    layer->endPage(dc);
+    layer->deleteDC(dc);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const auto whole = layer->createDC(kPrinter);
+    layer->startDoc(whole, QStringLiteral("打印文档"));
+    layer->startPage(whole);
+    layer->endPage(whole);
+    EXPECT_FALSE(QFile::exists(pdf)) << "written only once the document ended";
+    layer->endDoc(whole);
+    EXPECT_EQ(pdfInfoField(pdf, "Pages"), "1");
+    layer->deleteDC(whole);
 }

@@ -196,4 +196,25 @@ TEST(PrintCell, SplitsAtTheFirstTwoCommas)
     EXPECT_EQ(parseDevicePosition(QStringLiteral("-15")), -15);
     for (const char* bad : {"", "-", "1.5", " 1", "12a", "99999999999"})
         EXPECT_THROW(parseDevicePosition(QString::fromUtf8(bad)), Error) << bad;
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case reasons[] = {
+        {"12a", "坐标“12a”不是整数"},
+        {"", "坐标“”不是整数"},
+        {"2147483648", "坐标“2147483648”超出打印机的坐标范围"},
+        {"-2147483648", "坐标“-2147483648”超出打印机的坐标范围"},
+        {"99999999999999999999999", "坐标“99999999999999999999999”超出打印机的坐标范围"},
+    };
+    for (const Case& c : reasons) {
+        try {
+            parseDevicePosition(QString::fromUtf8(c.text));
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.reason));
+        }
+    }
+    EXPECT_EQ(parseDevicePosition(QStringLiteral("2147483647")), 2147483647);
+    EXPECT_EQ(parseDevicePosition(QStringLiteral("-2147483647")), -2147483647);
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -133,12 +134,46 @@ TEST_F(PrintRequest, OpensAModalDialogWithTheRecordsInTableOrder)
     auto* dy = qobject_cast<MyDy*>(w->dy_window.data());
     ASSERT_NE(dy, nullptr);
     EXPECT_TRUE(dy->isVisible());
+    EXPECT_TRUE(dy->isWindow()) << "a window of its own, not a child drawn inside the main window";
+    EXPECT_EQ(dy->parentWidget(), w.get());
     EXPECT_EQ(dy->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(dy->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(dy->dy_zys->text(), QStringLiteral("共 2 页"));
 
     dy->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w->dy_window.isNull());
+}
+
+TEST_F(PrintRequest, ClosingTheDialogClearsDyWindowThroughItsDestroyedSignal)
+{
+    writeTemplate(QStringLiteral("进账单"));
+    show({record(QStringLiteral("进账单"), QStringLiteral("1.00"))});
+    select({0});
+    w->dj_t1_dy();
+    QPointer<MyDy> dy = qobject_cast<MyDy*>(w->dy_window.data());
+    ASSERT_FALSE(dy.isNull());
+
+    // A pointer that only guards itself would keep this widget; the signal clears it.
+    QWidget other;
+    w->dy_window = &other;
+    dy->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(dy.isNull());
+    EXPECT_TRUE(w->dy_window.isNull());
+}
+
+TEST_F(PrintRequest, AmountNotInTheStoredFormIsRefusedBeforeTheDialog)
+{
+    writeTemplate(QStringLiteral("进账单"));
+    show({record(QStringLiteral("进账单"), QStringLiteral("1.00")), record(QStringLiteral("进账单"), QStringLiteral("5"))});
+    select({0, 1});
+    w->dj_t1_dy();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().icon, kiv::UserDialogs::Icon::Critical);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("错误"));
+    EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("获取数据失败:\n所选第2条记录的金额“5”")))
+        << dialogs.last().text.toStdString();
     EXPECT_TRUE(w->dy_window.isNull());
 }
 

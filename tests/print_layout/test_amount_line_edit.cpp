@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QDoubleValidator>
 #include <QFocusEvent>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 using namespace kiv;
 
@@ -109,4 +113,54 @@ TEST(AmountField, SetValueShowsTheDisplayFormOrEmpties)
     edit.set_value(-1);
     EXPECT_EQ(edit.text(), QString());
     EXPECT_EQ(edit.placeholderText(), QStringLiteral("不限"));
+}
+
+namespace {
+
+// Qt's default locale and the C library's number locale set to German (comma decimals,
+// point groups) for the life of the object.
+class GermanNumbers {
+public:
+    GermanNumbers() : previous_(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        oldC_ = old ? old : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+            if (std::setlocale(LC_NUMERIC, name)) {
+                cLocale_ = true;
+                break;
+            }
+    }
+    ~GermanNumbers()
+    {
+        std::setlocale(LC_NUMERIC, oldC_.c_str());
+        QLocale::setDefault(previous_);
+    }
+    // False where de_DE is not generated (scripts/setup.sh --test generates it).
+    bool cLocale() const { return cLocale_; }
+
+private:
+    QLocale previous_;
+    std::string oldC_;
+    bool cLocale_ = false;
+};
+
+}  // namespace
+
+TEST(AmountField, DisplayFormAndReadingDoNotFollowTheLocale)
+{
+    GermanNumbers german;
+    if (!german.cLocale()) ADD_FAILURE() << "de_DE.UTF-8 is not generated: the C library's half goes untested";
+    EXPECT_EQ(formatMoney(1234.5), "1,234.50");
+    EXPECT_EQ(formatMoney(-1234567.891), "-1,234,567.89");
+
+    AmountLineEdit edit;
+    edit.setText(QStringLiteral("1234.5"));
+    EXPECT_TRUE(edit.hasAcceptableInput());
+    emit edit.editingFinished();
+    EXPECT_EQ(edit.text(), "1,234.50");
+    EXPECT_EQ(edit.get_value(), 1234.5);
+    edit.set_value(7.25);
+    EXPECT_EQ(edit.text(), "7.25");
 }

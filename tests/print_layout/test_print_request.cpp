@@ -253,6 +253,22 @@ TEST(PrintRequest, FailsOnMissingOrMalformedData)
         EXPECT_THROW(buildPrintData(RECORD_FIELDS, {good, bad}, templatesOf({basicTemplate("票")})), Error)
             << bad.join(QLatin1Char(' ')).toStdString();
 
+    // The digit boxes read the stored form's digits: any other amount would fill them with
+    // a value the words do not say.
+    const char* const badAmounts[] = {"5", "5.2", "5.200", "1005.20", "1,00.00", "1,005.2", "-5.00", "¥5.00", "", " 5.00"};
+    for (const char* amount : badAmounts) {
+        const QStringList bad = record(QStringLiteral("票"), QStringLiteral("2024-1-2"), QString::fromUtf8(amount),
+                                       QStringLiteral("付"), QStringLiteral("收"));
+        EXPECT_EQ(describe([&] { buildPrintData(RECORD_FIELDS, {good, bad}, templatesOf({basicTemplate("票")})); }),
+                  QStringLiteral("所选第2条记录的金额“%1”不是带两位小数和千位分隔符的金额（如 1,234.50），请先改正")
+                      .arg(QString::fromUtf8(amount)));
+    }
+    for (const char* amount : {"0.01", "999.99", "1,005.20", "123,456,789.00"}) {
+        const QStringList fine = record(QStringLiteral("票"), QStringLiteral("2024-1-2"), QString::fromUtf8(amount),
+                                        QStringLiteral("付"), QStringLiteral("收"));
+        EXPECT_NO_THROW(buildPrintData(RECORD_FIELDS, {fine}, templatesOf({basicTemplate("票")}))) << amount;
+    }
+
     EXPECT_THROW(buildPrintData(RECORD_FIELDS, {}, templatesOf({basicTemplate("票")})), Error);
     EXPECT_THROW(buildPrintData(RECORD_FIELDS, {good}, Table(QStringList{QStringLiteral("金额栏数")})), Error);
 }

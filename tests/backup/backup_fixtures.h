@@ -1,0 +1,125 @@
+#pragma once
+// Helpers of the backup tests: working folders, archives written entry by entry, and
+// snapshots of whole folder trees.
+#include "backup/backup_restore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <quazip5/quazip.h>
+#include <quazip5/quazipfile.h>
+#include <quazip5/quazipnewinfo.h>
+
+namespace kivtest {
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    f.write(bytes);
+}
+
+inline QString md5Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// Every file, folder and link below `root` (hidden ones too), by relative path: a file's
+// bytes, "<dir>" or "<link>" + target.
+inline QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo fi = it.fileInfo();
+        const QString rel = base.relativeFilePath(path);
+        if (fi.isSymLink()) out[rel] = "<link>" + fi.symLinkTarget().toUtf8();
+        else if (fi.isDir()) out[rel] = "<dir>";
+        else {
+            QFile f(path);
+            out[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        }
+    }
+    return out;
+}
+
+// A working folder with every item the backup button saves (images left to the test).
+inline void fillWorkFolder(const QString& root)
+{
+    writeFile(root + "/data/data.feather", "records v1");
+    writeFile(root + "/data/skdw.feather", "payees v1");
+    writeFile(root + "/data/sub/x.feather", "nested v1");
+    writeFile(root + "/ico/ico.ico", "icon");
+    writeFile(root + "/images/转账支票.jpg", QByteArray("\xff\xd8 bill image", 13));
+    writeFile(root + "/manual_img/1.png", "tutorial");
+    writeFile(root + QString::fromUtf8("/字符坐标.xlsx"), "workbook v1");
+}
+
+struct ZipEntry {
+    QString name;
+    QByteArray bytes;
+    quint32 unixMode = 0100644;  // high half of the external attributes
+};
+
+inline void writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    QuaZip zip(path);
+    zip.setUtf8Enabled(true);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate)) << qPrintable(path);
+    for (const ZipEntry& e : entries) {
+        QuaZipNewInfo info(e.name);
+        info.externalAttr = e.unixMode << 16;
+        QuaZipFile out(&zip);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info));
+        out.write(e.bytes);
+        out.close();
+        ASSERT_EQ(out.getZipError(), 0);
+    }
+    zip.close();
+    ASSERT_EQ(zip.getZipError(), 0);
+}
+
+// A manifest of the given items (name, type, md5) as the backup writes it.
+inline QByteArray manifestBytes(const QVector<kiv::BackupItem>& items)
+{
+    kiv::BackupManifest m;
+    m.timestamp = QStringLiteral("2025-03-07T09:05:02.004210");
+    m.items = items;
+    m.total_md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    return kiv::manifestText(m).toUtf8();
+}
+
+// A sandbox for one restore: the working folder, the temporary folders' parent and the
+// archive's folder side by side, so that a test sees anything written beside them.
+class RestoreSandbox {
+public:
+    RestoreSandbox()
+    {
+        QDir(root.path()).mkpath("work");
+        QDir(root.path()).mkpath("tmp");
+    }
+    QTemporaryDir root;
+    QString work() const { return root.path() + "/work"; }
+    QString tmp() const { return root.path() + "/tmp"; }
+    QString archive() const { return root.path() + "/backup.zip"; }
+    kiv::RestoreOptions options(kiv::RestoreFileOps* ops = nullptr) const
+    {
+        kiv::RestoreOptions o;
+        o.targetFolder = work();
+        o.tempParent = tmp();
+        o.fileOps = ops;
+        return o;
+    }
+};
+
+}  // namespace kivtest

@@ -1,0 +1,340 @@
+// The verified restore: round trips, refused archives built entry by entry, and a swap that
+// fails midway.
+#include "backup/backup_restore.h"
+
+#include "backup_fixtures.h"
+#include "scripted_dialogs.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+using kiv::BackupItem;
+using kiv::BackupRestore;
+using kivtest::md5Hex;
+using kivtest::snapshot;
+using kivtest::writeFile;
+using kivtest::ZipEntry;
+
+namespace {
+
+const QString kWorkbook = QString::fromUtf8("字符坐标.xlsx");
+const QString kDataMd5 = md5Hex("a.featherAAAb.featherBBB");
+
+class Restore : public ::testing::Test {
+protected:
+    kivtest::RestoreSandbox box;
+    kivtest::ScriptedDialogs dialogs;
+
+    bool restore(kiv::RestoreFileOps* ops = nullptr) { return BackupRestore::restore(box.archive(), box.options(ops)); }
+    QString lastText() const { return dialogs.shown.isEmpty() ? QString() : dialogs.last().text; }
+    // A backup of a filled working folder, made by the program itself.
+    void backUpFilledFolder()
+    {
+        kivtest::fillWorkFolder(box.work());
+        BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+        ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+        dialogs.shown.clear();
+    }
+    void expectNothingBesideTheWorkFolder()
+    {
+        EXPECT_EQ(QDir(box.tmp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QDir(box.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"backup.zip", "tmp", "work"}));
+    }
+};
+
+QList<ZipEntry> dataEntries()
+{
+    return {{"data/a.feather", "AAA"}, {"data/b.feather", "BBB"}};
+}
+
+}  // namespace
+
+TEST_F(Restore, PutsBackEveryItemOfItsOwnBackupWhole)
+{
+    backUpFilledFolder();
+    const auto backedUp = snapshot(box.work());
+    writeFile(box.work() + "/data/data.feather", "records v2");
+    writeFile(box.work() + "/data/new.feather", "made after the backup");
+    QFile::remove(box.work() + "/ico/ico.ico");
+    writeFile(box.work() + "/" + kWorkbook, "workbook v2");
+    writeFile(box.work() + "/other/keep.txt", "not an item");
+    dialogs.yesNoAnswers << true;
+
+    EXPECT_TRUE(restore());
+
+    auto expected = backedUp;
+    expected["other"] = "<dir>";
+    expected["other/keep.txt"] = "not an item";
+    EXPECT_EQ(snapshot(box.work()), expected);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("确认恢复"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("即将恢复到当前软件目录，是否继续？"));
+    EXPECT_FALSE(dialogs.shown[0].defaultIsYes);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复成功"));
+    EXPECT_EQ(lastText(), QStringLiteral("数据已成功恢复到当前软件目录:\n") + box.work());
+    expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, SmallAndLargeFilesComeBackIntact)
+{
+    // Small files are compressed ahead, large ones streamed: both must give the same bytes.
+    QByteArray large(17 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i) large[i] = char((i * 2654435761u) >> 13);
+    writeFile(box.work() + "/data/large.feather", large);
+    writeFile(box.work() + "/data/small.feather", large.left(100000));
+    writeFile(box.work() + "/data/empty.feather", "");
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    const auto backedUp = snapshot(box.work());
+    QDir(box.work() + "/data").removeRecursively();
+    dialogs.yesNoAnswers << true;
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    EXPECT_TRUE(snapshot(box.work()) == backedUp);
+}
+
+TEST_F(Restore, AnEmptyFolderItemComesBackEmpty)
+{
+    kivtest::fillWorkFolder(box.work());
+    QDir(box.work() + "/images").removeRecursively();
+    QDir(box.work()).mkpath("images");
+    writeFile(box.work() + "/manual_img/Thumbs.db", "only a skipped file");
+    QFile::remove(box.work() + "/manual_img/1.png");
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    writeFile(box.work() + "/images/later.jpg", "x");
+    dialogs.yesNoAnswers << true;
+
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    for (const char* folder : {"images", "manual_img"}) {
+        EXPECT_TRUE(QFileInfo(box.work() + "/" + folder).isDir()) << folder;
+        EXPECT_EQ(QDir(box.work() + "/" + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+            << folder;
+    }
+}
+
+TEST_F(Restore, TheAnswerNoChangesNothing)
+{
+    backUpFilledFolder();
+    writeFile(box.work() + "/data/data.feather", "records v2");
+    const auto before = snapshot(box.work());
+    dialogs.yesNoAnswers << false;
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("已取消"));
+    EXPECT_EQ(lastText(), QStringLiteral("恢复操作已取消"));
+    EXPECT_EQ(snapshot(box.work()), before);
+    expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, AMissingArchiveIsReportedWithoutATemporaryFolder)
+{
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(dialogs.last().icon, kiv::UserDialogs::Icon::Critical);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复失败"));
+    EXPECT_EQ(lastText(), QStringLiteral("找不到备份文件:\n") + box.archive());
+    EXPECT_EQ(QDir(box.tmp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(Restore, RefusesDamagedOrAlteredArchivesBeforeAnythingChanges)
+{
+    const BackupItem data{"data", "dir", kDataMd5};
+    struct Case {
+        const char* what;
+        QList<ZipEntry> entries;
+        QString expected;  // the whole text, or its start when it ends with "…"
+    };
+    const QString missing = QStringLiteral("备份文件已损坏或缺失: ");
+    const QString altered = QStringLiteral("备份文件已被篡改: ");
+    const QString failed = QStringLiteral("恢复过程中发生错误:\n…");
+    const auto withManifest = [](QList<ZipEntry> entries, const QVector<BackupItem>& items) {
+        entries << ZipEntry{"backup.json", kivtest::manifestBytes(items)};
+        return entries;
+    };
+    const Case cases[] = {
+        {"no manifest", dataEntries(), QStringLiteral("备份文件已损坏")},
+        {"manifest below a folder", dataEntries() << ZipEntry{"data/backup.json", kivtest::manifestBytes({data})},
+         QStringLiteral("备份文件已损坏")},
+        {"manifest not JSON", dataEntries() << ZipEntry{"backup.json", "{\"items\": ["}, failed},
+        {"manifest without items", dataEntries() << ZipEntry{"backup.json", "{\"timestamp\": \"x\"}"}, failed},
+        {"item without md5", dataEntries() << ZipEntry{"backup.json", "{\"items\": [{\"name\": \"data\", \"type\": \"dir\"}]}"},
+         failed},
+        {"item's entries removed", withManifest({{"ico/ico.ico", "i"}}, {data}), missing + "…/data"},
+        {"one byte changed", withManifest({{"data/a.feather", "AAB"}, {"data/b.feather", "BBB"}}, {data}),
+         altered + "data"},
+        {"a file renamed", withManifest({{"data/a.feather", "AAA"}, {"data/c.feather", "BBB"}}, {data}),
+         altered + "data"},
+        {"a file removed", withManifest({{"data/a.feather", "AAA"}}, {data}), altered + "data"},
+        {"a file added", withManifest(dataEntries() << ZipEntry{"data/z.feather", ""}, {data}), altered + "data"},
+        {"capital digest", withManifest(dataEntries(), {{"data", "dir", kDataMd5.toUpper()}}), altered + "data"},
+        {"workbook altered", withManifest({{kWorkbook, "wb!"}}, {{kWorkbook, "file", md5Hex("wb")}}), altered + kWorkbook},
+        {"absence before the digest, first in order",
+         withManifest({{"data/a.feather", "changed"}}, {{"ico", "dir", md5Hex("x")}, data}), missing + "…/ico"},
+        {"a folder declared a file", withManifest(dataEntries(), {{"data", "file", kDataMd5}}), missing + "…/data"},
+        {"the workbook declared a folder", withManifest({{kWorkbook + "/x", "wb"}}, {{kWorkbook, "dir", md5Hex("x")}}),
+         missing + "…/" + kWorkbook},
+        {"a folder item archived as a file", withManifest({{"data", "AAA"}}, {{"data", "dir", md5Hex("AAA")}}),
+         missing + "…/data"},
+        {"an item named twice", withManifest(dataEntries(), {data, data}), missing + "…/data"},
+        {"a symbolic link in a folder item",
+         withManifest({{"data/a.feather", "AAA"}, {"data/b.feather", "/etc/passwd", 0120777}}, {data}), failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(box.archive());
+        kivtest::writeZip(box.archive(), c.entries);
+        kivtest::fillWorkFolder(box.work());
+        const auto before = snapshot(box.work());
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers.clear();
+        dialogs.yesNoAnswers << true;
+
+        EXPECT_FALSE(restore());
+        ASSERT_EQ(dialogs.shown.size(), 1) << qPrintable(lastText());
+        EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复失败"));
+        if (c.expected.contains(QStringLiteral("…"))) {
+            const QStringList around = c.expected.split(QStringLiteral("…"));
+            EXPECT_TRUE(lastText().startsWith(around[0]) && lastText().endsWith(around[1])) << qPrintable(lastText());
+        } else {
+            EXPECT_EQ(lastText(), c.expected);
+        }
+        EXPECT_EQ(snapshot(box.work()), before);
+        expectNothingBesideTheWorkFolder();
+    }
+}
+
+TEST_F(Restore, AManifestNamingAnythingElseIsAbsent)
+{
+    for (const char* name : {"other", "../x", "/abs", "C:", ".", "..", "data/sub", ""}) {
+        SCOPED_TRACE(name);
+        QFile::remove(box.archive());
+        kivtest::writeZip(box.archive(), QList<ZipEntry>{{"x", "outside"}, {"abs", "outside"}, {"other/f", "o"}}
+                                             << ZipEntry{"backup.json",
+                                                         kivtest::manifestBytes({{QString::fromUtf8(name), "dir", md5Hex("")},
+                                                                                 {QString::fromUtf8(name), "file", md5Hex("outside")}})});
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers.clear();
+        dialogs.yesNoAnswers << true;
+        EXPECT_FALSE(restore());
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("备份文件已损坏或缺失: "))) << qPrintable(lastText());
+        EXPECT_EQ(snapshot(box.work()), (QMap<QString, QByteArray>{}));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/abs")));
+        expectNothingBesideTheWorkFolder();
+    }
+}
+
+TEST_F(Restore, HostileEntryNamesStayInsideTheirItem)
+{
+    // The digest the archive carries is that of what confined extraction gives: the restore
+    // succeeds, and every byte lands below the working folder.
+    const QString dataMd5 = md5Hex("a.featherAAAx\x01");
+    kivtest::writeZip(box.archive(), {{"../x", "0"}, {"/abs", "0"}, {"C:\\x", "0"}, {"../../etc/evil", "0"},
+                                      {"data/a.feather", "AAA"}, {"data/../../x", "\x01"},
+                                      {"backup.json", kivtest::manifestBytes({{"data", "dir", dataMd5}})}});
+    dialogs.yesNoAnswers << true;
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    EXPECT_EQ(snapshot(box.work()), (QMap<QString, QByteArray>{
+                                        {"data", "<dir>"}, {"data/a.feather", "AAA"}, {"data/x", "\x01"}}));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/abs")));
+    expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, AnEntryClaimingMoreThanTheFreeSpaceIsRefusedBeforeExtraction)
+{
+    // A few bytes of Deflate that claim a petabyte: nothing may be unpacked at all.
+    const QByteArray raw = QByteArray::fromHex("4b4c4a0600");  // "abc"
+    {
+        QuaZip zip(box.archive());
+        zip.setZip64Enabled(true);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZipNewInfo info(QStringLiteral("data/huge.feather"));
+        info.uncompressedSize = 1ULL << 50;
+        QuaZipFile out(&zip);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, nullptr, 0x352441c2, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true));
+        out.write(raw);
+        out.close();
+        QuaZipFile manifest(&zip);
+        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("backup.json"))));
+        manifest.write(kivtest::manifestBytes({{"data", "dir", kDataMd5}}));
+        manifest.close();
+        zip.close();
+    }
+    dialogs.yesNoAnswers << true;
+    EXPECT_FALSE(restore());
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
+    expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, ANonArchiveOrAWrongTotalIsJudgedByItsItems)
+{
+    writeFile(box.archive(), "not a zip at all");
+    EXPECT_FALSE(restore());
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n"))) << qPrintable(lastText());
+    expectNothingBesideTheWorkFolder();
+
+    // timestamp and total_md5 are never checked: each item is.
+    QFile::remove(box.archive());
+    kivtest::writeZip(box.archive(), dataEntries() << ZipEntry{"stray/entry", "ignored"}
+                                                   << ZipEntry{"backup.json", kivtest::manifestBytes({{"data", "dir", kDataMd5}})});
+    dialogs.yesNoAnswers << true;
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    EXPECT_EQ(snapshot(box.work()).keys(), (QStringList{"data", "data/a.feather", "data/b.feather"}));
+
+    // An empty list still asks, and then changes nothing.
+    QFile::remove(box.archive());
+    kivtest::writeZip(box.archive(), {{"backup.json", kivtest::manifestBytes({})}});
+    const auto before = snapshot(box.work());
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers << true;
+    EXPECT_TRUE(restore());
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(snapshot(box.work()), before);
+}
+
+namespace {
+
+// Fails the moves whose source ends with one of the given texts.
+class FailingMoves : public kiv::RestoreFileOps {
+public:
+    QStringList failFrom;
+    bool rename(const QString& from, const QString& to) override
+    {
+        for (const QString& f : failFrom)
+            if (from.endsWith(f)) return false;
+        return RestoreFileOps::rename(from, to);
+    }
+};
+
+}  // namespace
+
+TEST_F(Restore, AFailureMidwayPutsEverySwappedItemBack)
+{
+    backUpFilledFolder();
+    writeFile(box.work() + "/data/data.feather", "records v2");
+    writeFile(box.work() + "/ico/ico.ico", "icon v2");
+    QDir(box.work() + "/manual_img").removeRecursively();  // an item that had no old copy
+    const auto before = snapshot(box.work());
+
+    // data, ico and manual_img are swapped in before the workbook cannot be.
+    FailingMoves ops;
+    ops.failFrom << "/new/" + kWorkbook;
+    dialogs.yesNoAnswers << true;
+    EXPECT_FALSE(restore(&ops));
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n"))) << qPrintable(lastText());
+    EXPECT_EQ(snapshot(box.work()), before);
+    expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, AnOldCopyThatCannotGoBackIsKeptAndNamed)
+{
+    backUpFilledFolder();
+    writeFile(box.work() + "/data/data.feather", "records v2");
+
+    FailingMoves ops;
+    ops.failFrom << "/new/ico"    // the swap stops at ico
+                 << "/old/data";  // and data's old copy cannot go back
+    dialogs.yesNoAnswers << true;
+    EXPECT_FALSE(restore(&ops));
+    EXPECT_TRUE(lastText().contains(QStringLiteral("原有数据保存在"))) << qPrintable(lastText());
+    const QString kept = lastText().section(QStringLiteral("原有数据保存在："), 1).trimmed();
+    EXPECT_EQ(kivtest::fileBytes(kept + "/data/data.feather"), QByteArray("records v2"));
+}
