@@ -27,6 +27,14 @@ MyKiv::MyKiv() : QWidget(nullptr)
     show();
 }
 
+MyKiv::~MyKiv()
+{
+    // The open print dialog and picker are children whose destroyed handlers write into this
+    // window; they go while its members still exist, not later in ~QWidget.
+    delete dy_window.data();
+    delete qzb_window.data();
+}
+
 void MyKiv::restoreFocusChain()
 {
     // Qt 5.15 splits the form's focus chain into separate rings, because its first entry,

@@ -21,6 +21,7 @@ class MyKiv : public QWidget, public Ui_Kiv {
 
 public:
     MyKiv();
+    ~MyKiv() override;
 
     // The open print dialog, or null; the print command sets it and the dialog's
     // destruction clears it.

@@ -178,3 +178,26 @@ TEST_F(PrintRequest, AmountNotInTheStoredFormIsRefusedBeforeTheDialog)
 }
 
 }  // namespace
+
+namespace {
+
+// The window going away while its print dialog is open (the program quitting) must take the
+// dialog down while the window's own members are still alive.
+TEST_F(PrintRequest, ClosingTheWindowWithTheDialogOpenEndsTheDialogFirst)
+{
+    writeTemplate(QStringLiteral("进账单"));
+    show({record(QStringLiteral("进账单"), QStringLiteral("1.00"))});
+    select({0});
+    w->dj_t1_dy();
+    QPointer<QWidget> dy = w->dy_window;
+    ASSERT_FALSE(dy.isNull());
+    bool windowAliveWhenDialogDied = false;
+    QObject::connect(dy.data(), &QObject::destroyed, [&, window = w.get()] {
+        windowAliveWhenDialogDied = qobject_cast<MyKiv*>(static_cast<QObject*>(window)) != nullptr;
+    });
+    w.reset();
+    EXPECT_TRUE(dy.isNull());
+    EXPECT_TRUE(windowAliveWhenDialogDied);
+}
+
+}  // namespace
