@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QSet>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,4 +48,36 @@ TEST(BuiltResources, EveryPictureTheTutorialNamesIsThere)
         EXPECT_TRUE(dir.exists(file)) << qPrintable(file);
     }
     EXPECT_EQ(count, 12);
+}
+
+TEST(BuiltResources, TheTutorialShowsScreenshotsOfTheWindow)
+{
+    const QDir dir = builtResources();
+    struct Case {
+        const char* file;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"0.1.jpg", "字符坐标：坐标数据"},   {"0.2.jpg", "字符坐标：金额栏"},
+        {"2.1.png", "字符坐标：图上取坐标按钮"}, {"4.png", "字符坐标：修改单元格"},
+        {"5.1.png", "字符坐标：导出"},       {"5.2.png", "导出的坐标数据表格"},
+        {"5.3.png", "字符坐标：导入结果"},   {"5.4.png", "字符坐标：导入后的坐标数据"},
+    };
+    QSet<QByteArray> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QImageReader reader(dir.filePath(QStringLiteral("manual_img/") + QString::fromLatin1(c.file)));
+        EXPECT_EQ(reader.text(QStringLiteral("Kivaro")), QString::fromUtf8(c.shows));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull());
+        // The window's size, not the 640 x 360 placeholder's.
+        EXPECT_EQ(image.size(), QSize(1000, 620));
+        // The header line of the window runs across the top of every window shot.
+        if (QByteArray(c.file) != "5.2.png") {
+            const QColor header = image.pixelColor(500, 20);
+            EXPECT_LT(qAbs(header.green() - 0x99), 12) << qPrintable(header.name());
+        }
+        seen.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes())));
+    }
+    EXPECT_EQ(seen.size(), int(std::size(cases))) << "two steps show the same picture";
 }

@@ -1,5 +1,5 @@
 // Build-time tool: draws the program's icons from the SVG sources and the tutorial's
-// placeholder pictures, so that no binary image lives in the repository.
+// placeholder pictures of the picker's steps, so that no binary image lives in the repository.
 //   render_resources <svg folder> <output folder>
 #include <QDir>
 #include <QFont>
@@ -94,19 +94,12 @@ int main(int argc, char** argv)
         const char* number;
         const char* subject;
     };
+    // The coordinate picker's steps; the other pictures are screenshots (tutorial_shots).
     static const Picture pictures[] = {
-        {"0.1.jpg", "0.1", "坐标原点与左、上边距"},
-        {"0.2.jpg", "0.2", "金额栏数与溢出位"},
-        {"2.1.png", "2.1", "字符坐标界面：图上取坐标"},
         {"2.2.png", "2.2", "提取坐标数据"},
         {"3.1.png", "3.1", "选择图片"},
         {"3.2.png", "3.2", "在图片上点击取坐标"},
         {"3.3.png", "3.3", "保存坐标数据"},
-        {"4.png", "4", "直接修改坐标数据"},
-        {"5.1.png", "5.1", "批量修改并导入（一）"},
-        {"5.2.png", "5.2", "批量修改并导入（二）"},
-        {"5.3.png", "5.3", "批量修改并导入（三）"},
-        {"5.4.png", "5.4", "批量修改并导入（四）"},
     };
     for (const Picture& pic : pictures) {
         const QString name = QString::fromUtf8(pic.file);
