@@ -171,7 +171,8 @@ void MyKiv::djan()
     connect(t3_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t3_sc);
     // template page: t4_an_dr
     connect(t4_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t4_sc);
-    // template page: t4_an_xg, t4_an_bc, t4_an_qzb
+    // template page: t4_an_xg, t4_an_bc
+    connect(t4_an_qzb, &QPushButton::clicked, this, &MyKiv::dj_t4_qzb);
     connect(t4_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t4_dc);
 }
 

@@ -67,6 +67,9 @@ public Q_SLOTS:
     void dj_t2_dc();
     void dj_t4_dc();
 
+    // Template page: the coordinate picker (reference/mykiv_template_picker.cpp).
+    void dj_t4_qzb();
+
 public:
     void t3_zhk_bh();
     void xsk_sort(QTableWidget* i_xsk, const QVector<int>& int_col, int col_index);
