@@ -8,9 +8,9 @@ Table savedTemplateRow(const QString& billName, const QHash<QString, QString>& f
 {
     QStringList row;
     for (const QString& column : TEMPLATE_FIELDS) {
-        if (column == QLatin1String("票据名称"))
+        if (column == QStringLiteral("票据名称"))
             row << billName;
-        else if (column == QLatin1String("整体边距"))
+        else if (column == QStringLiteral("整体边距"))
             row << QStringLiteral("0,0");
         else
             row << fieldTexts.value(column).trimmed();
