@@ -2,6 +2,7 @@
 #include "picker/qzb.h"
 #include "picker_fixtures.h"
 #include "platform/image_io.h"
+#include "platform/printing_qt.h"
 #include "qt_print.h"
 #include "scripted_dialogs.h"
 #include "tables/kiv_w.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -73,6 +75,11 @@ TEST_F(Picker, StartsWithoutImageOrTexts)
     EXPECT_EQ(qzb.status_bar->currentMessage(), "就绪");
     EXPECT_TRUE(qzb.img_name.isEmpty());
     EXPECT_EQ(qzb.new_dpi, qMakePair(100, 100));
+    // The bills' Windows face stands for an installed CJK face, as on paper.
+    EXPECT_EQ(qzb.font().pointSize(), 9);
+    EXPECT_EQ(qzb.font().family(), kiv::installedFamilyFor("Microsoft YaHei"));
+    EXPECT_TRUE(QFontDatabase().families().contains(qzb.font().family(), Qt::CaseInsensitive));
+    EXPECT_EQ(edit("日期")->font().family(), qzb.font().family());
 }
 
 TEST_F(Picker, FieldsFillAGridOfFourPerRow)
