@@ -150,6 +150,11 @@ void Qzb::init_ui()
     status_bar = new QStatusBar;
     status_bar->showMessage(QStringLiteral("就绪"));
     main_layout->addWidget(status_bar, 0);
+
+    // Under the application's style sheet, widgets with a sheet of their own do not take
+    // the dialog's font from their parent; give it to every widget without one.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->font().resolve() == 0) w->setFont(chinese_font);
 }
 
 QLineEdit* Qzb::input(const QString& field) const
