@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include "qt_print.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +102,35 @@ TEST(StoredImage, LoadForDisplayFailsOnAnythingButAnImage)
         EXPECT_EQ(e.message(), "无法加载图片");
     }
     EXPECT_THROW(loadDisplayImage("missing.jpg"), Error);
+}
+
+TEST(StoredImage, GreyColourAlphaAndDeepScansShowTheirColoursAfterTheImport)
+{
+    kivtest::ScopedWorkDir work;
+    QDir().mkpath("images");
+    struct Case {
+        const char* name;
+        cv::Mat pixels;
+        QColor shown;
+    };
+    const Case cases[] = {
+        {"灰度.png", cv::Mat(60, 90, CV_8UC1, cv::Scalar(90)), QColor(90, 90, 90)},
+        {"彩色.jpg", cv::Mat(60, 90, CV_8UC3, cv::Scalar(200, 100, 0)), QColor(0, 100, 200)},
+        {"透明.png", cv::Mat(60, 90, CV_8UC4, cv::Scalar(0, 0, 255, 100)), QColor(255, 0, 0, 100)},
+        {"深色.png", cv::Mat(60, 90, CV_16UC3, cv::Scalar(0, 65535, 0)), QColor(0, 255, 0)},
+        {"深灰.png", cv::Mat(60, 90, CV_16UC1, cv::Scalar(257 * 30)), QColor(30, 30, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        writeBytes(work.file(name), encodeImageWithDpi(c.pixels, QFileInfo(name).suffix(), 300));
+        writeImageAt100Dpi(work.file(name), "images/" + name);
+        const QImage shown = loadDisplayImage("images/" + name);
+        EXPECT_EQ(shown.size(), QSize(30, 20));
+        const QColor centre = shown.pixelColor(15, 10);
+        EXPECT_NEAR(centre.red(), c.shown.red(), 3);
+        EXPECT_NEAR(centre.green(), c.shown.green(), 3);
+        EXPECT_NEAR(centre.blue(), c.shown.blue(), 3);
+        EXPECT_EQ(centre.alpha(), c.shown.alpha());
+    }
 }
