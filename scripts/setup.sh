@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
-  liblz4-dev libxlsxwriter-dev libquazip5-dev libicu-dev libcups2-dev
+  liblz4-dev libxlsxwriter-dev libquazip5-dev libicu-dev libcups2-dev libopencv-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

@@ -213,7 +213,7 @@ void MyKiv::djan()
     connect(t4_an_sc, &QPushButton::clicked, this, &MyKiv::dj_t4_sc);
     connect(t4_an_xg, &QPushButton::clicked, this, &MyKiv::dj_t4_xg);
     connect(t4_an_bc, &QPushButton::clicked, this, &MyKiv::dj_t4_bc);
-    // template page: t4_an_qzb
+    connect(t4_an_qzb, &QPushButton::clicked, this, &MyKiv::dj_t4_qzb);
     connect(t4_an_dc, &QPushButton::clicked, this, &MyKiv::dj_t4_dc);
 }
 

@@ -96,6 +96,9 @@ public Q_SLOTS:
     void dj_t0_bf();
     void dj_t0_hf();
 
+    // Template page: the coordinate picker (reference/mykiv_template_picker.cpp).
+    void dj_t4_qzb();
+
 public:
     // (ok, message of the first broken template rule); see reference/template_validation.h.
     static std::pair<bool, QString> validate_row_data(const QHash<QString, QString>& row, int row_index);

@@ -3,6 +3,7 @@
 #include "tables/error.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace kiv {
@@ -57,6 +58,15 @@ QtDialogs& qtDialogs()
 UserDialogs* installed = nullptr;
 
 }  // namespace
+
+std::optional<QString> UserDialogs::getItem(QWidget* parent, const QString& title, const QString& label,
+                                            const QStringList& items, int current)
+{
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+    if (!ok) return std::nullopt;
+    return item;
+}
 
 UserDialogs& UserDialogs::current()
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
 class QWidget;
 
@@ -26,6 +27,9 @@ public:
                                     const QString& filter) = 0;
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter) = 0;
+    // One item of a fixed, non-editable list, `current` preselected; no value when cancelled.
+    virtual std::optional<QString> getItem(QWidget* parent, const QString& title, const QString& label,
+                                           const QStringList& items, int current);
 
     // The implementation in force; Qt's own boxes unless a test installed another.
     static UserDialogs& current();

@@ -109,7 +109,7 @@ const std::vector<Wire>& wires()
         LINKED(39, t4_an_sc, Button::clicked, dj_t4_sc),
         LINKED(40, t4_an_xg, Button::clicked, dj_t4_xg),
         LINKED(41, t4_an_bc, Button::clicked, dj_t4_bc),
-        PENDING(42, t4_an_qzb, Button::clicked, dj_t4_qzb),
+        LINKED(42, t4_an_qzb, Button::clicked, dj_t4_qzb),
         LINKED(43, t4_an_dc, Button::clicked, dj_t4_dc),
         // made by t3_zhk_bh() right after djan()
         wired(44, "t3_kk_lb", "QComboBox::currentIndexChanged(int)", "t3_bgk_load", SENDER(t3_kk_lb),

@@ -54,6 +54,23 @@ QString ScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
+std::optional<QString> ScriptedDialogs::getItem(QWidget*, const QString& title, const QString& label,
+                                                const QStringList& items, int current)
+{
+    ShownBox b;
+    b.icon = Icon::Question;
+    b.kind = QStringLiteral("item");
+    b.title = title;
+    b.text = label;
+    b.items = items;
+    b.current = current;
+    shown << b;
+    if (onShow) onShow(b);
+    const QString answer = itemAnswers.isEmpty() ? QString() : itemAnswers.dequeue();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+}
+
 QStringList ScriptedDialogs::messageTexts() const
 {
     QStringList out;

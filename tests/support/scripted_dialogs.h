@@ -17,9 +17,11 @@ struct ShownBox {
     bool question = false;
     bool defaultIsYes = false;
     QString caption;  // file dialogs
+    QStringList items;  // item choices
+    int current = -1;
     QString proposed;
     QString filter;
-    QString kind;  // "message", "question", "save", "open"
+    QString kind;  // "message", "question", "save", "open", "item"
 };
 
 class ScriptedDialogs : public kiv::UserDialogs {
@@ -31,6 +33,8 @@ public:
     // a file dialog without one is cancelled.
     QQueue<bool> yesNoAnswers;
     QQueue<QString> fileAnswers;
+    // Item choices; an empty text cancels, and so does a choice without a scripted answer.
+    QQueue<QString> itemAnswers;
     // Called while a box is "open" (for checks of what the window shows meanwhile).
     std::function<void(const ShownBox&)> onShow;
 
@@ -40,6 +44,8 @@ public:
     bool askYesNo(QWidget*, Icon icon, const QString& title, const QString& text, bool defaultIsYes) override;
     QString getSaveFileName(QWidget*, const QString& caption, const QString& proposed, const QString& filter) override;
     QString getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QString> getItem(QWidget*, const QString& title, const QString& label, const QStringList& items,
+                                   int current) override;
 
     // Texts of the message boxes (not questions or file dialogs), in order.
     QStringList messageTexts() const;
