@@ -1,5 +1,5 @@
 # The program's resources: icons drawn from the SVG sources here and the tutorial's
-# pictures, produced at build time into ${CMAKE_BINARY_DIR}/resources/{ico,manual_img},
+# screenshots, produced at build time into ${CMAKE_BINARY_DIR}/resources/{ico,manual_img},
 # which scripts/lay_out_resources.sh copies into the working folder.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
 
@@ -12,9 +12,7 @@ target_link_libraries(kiv_render_resources PRIVATE Qt5::Gui Qt5::Svg)
 set_target_properties(kiv_render_resources PROPERTIES
   COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "" AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
-set(KIV_RESOURCE_FILES
-  ico/ico.ico ico/png.png ico/export.png
-  manual_img/2.2.png manual_img/3.1.png manual_img/3.2.png manual_img/3.3.png)
+set(KIV_RESOURCE_FILES ico/ico.ico ico/png.png ico/export.png)
 list(TRANSFORM KIV_RESOURCE_FILES PREPEND ${KIV_RESOURCE_OUT}/ OUTPUT_VARIABLE KIV_RESOURCE_OUTPUTS)
 
 add_custom_command(
@@ -34,7 +32,8 @@ add_dependencies(kivaro_app kiv_resource_files)
 add_executable(kiv_tutorial_shots ${KIV_RESOURCE_SOURCES}/tools/tutorial_shots.cpp)
 target_link_libraries(kiv_tutorial_shots PRIVATE kivaro_app)
 set(KIV_SHOT_FILES
-  manual_img/0.1.jpg manual_img/0.2.jpg manual_img/2.1.png manual_img/4.png
+  manual_img/0.1.jpg manual_img/0.2.jpg manual_img/2.1.png manual_img/2.2.png
+  manual_img/3.1.png manual_img/3.2.png manual_img/3.3.png manual_img/4.png
   manual_img/5.1.png manual_img/5.2.png manual_img/5.3.png manual_img/5.4.png)
 list(TRANSFORM KIV_SHOT_FILES PREPEND ${KIV_RESOURCE_OUT}/ OUTPUT_VARIABLE KIV_SHOT_OUTPUTS)
 add_custom_command(

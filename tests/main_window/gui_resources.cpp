@@ -50,18 +50,27 @@ TEST(BuiltResources, EveryPictureTheTutorialNamesIsThere)
     EXPECT_EQ(count, 12);
 }
 
-TEST(BuiltResources, TheTutorialShowsScreenshotsOfTheWindow)
+TEST(BuiltResources, TheTutorialShowsScreenshotsOfTheWindowAndThePicker)
 {
     const QDir dir = builtResources();
     struct Case {
         const char* file;
         const char* shows;
+        bool underHeader;  // a shot of the main window, whose green header line runs across the top
     };
     const Case cases[] = {
-        {"0.1.jpg", "字符坐标：坐标数据"},   {"0.2.jpg", "字符坐标：金额栏"},
-        {"2.1.png", "字符坐标：图上取坐标按钮"}, {"4.png", "字符坐标：修改单元格"},
-        {"5.1.png", "字符坐标：导出"},       {"5.2.png", "导出的坐标数据表格"},
-        {"5.3.png", "字符坐标：导入结果"},   {"5.4.png", "字符坐标：导入后的坐标数据"},
+        {"0.1.jpg", "字符坐标：坐标数据", true},
+        {"0.2.jpg", "字符坐标：金额栏", true},
+        {"2.1.png", "字符坐标：图上取坐标按钮", true},
+        {"2.2.png", "提取坐标数据", false},
+        {"3.1.png", "提取坐标数据：选择图片", false},
+        {"3.2.png", "提取坐标数据：图上取坐标", false},
+        {"3.3.png", "提取坐标数据：保存", false},
+        {"4.png", "字符坐标：修改单元格", true},
+        {"5.1.png", "字符坐标：导出", true},
+        {"5.2.png", "导出的坐标数据表格", false},
+        {"5.3.png", "字符坐标：导入结果", true},
+        {"5.4.png", "字符坐标：导入后的坐标数据", true},
     };
     QSet<QByteArray> seen;
     for (const Case& c : cases) {
@@ -70,10 +79,9 @@ TEST(BuiltResources, TheTutorialShowsScreenshotsOfTheWindow)
         EXPECT_EQ(reader.text(QStringLiteral("Kivaro")), QString::fromUtf8(c.shows));
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull());
-        // The window's size, not the 640 x 360 placeholder's.
+        // The window's size, not the 640 x 360 of a drawn placeholder.
         EXPECT_EQ(image.size(), QSize(1000, 620));
-        // The header line of the window runs across the top of every window shot.
-        if (QByteArray(c.file) != "5.2.png") {
+        if (c.underHeader) {
             const QColor header = image.pixelColor(500, 20);
             EXPECT_LT(qAbs(header.green() - 0x99), 12) << qPrintable(header.name());
         }

@@ -3,6 +3,7 @@
 //   tutorial_shots <resource folder>   (reads <folder>/ico, writes <folder>/manual_img)
 // Every picture carries the text key "Kivaro" naming what it shows.
 #include "main_window/mykiv.h"
+#include "picker/qzb.h"
 #include "platform/user_dialogs.h"
 #include "platform/xlsx.h"
 #include "tables/kiv_w.h"
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -34,10 +36,62 @@ public:
         lastTitle = title;
         lastText = text;
     }
-    bool askYesNo(QWidget*, Icon, const QString&, const QString&, bool) override { return false; }
+    // The picker's "update the stored template?" is answered yes.
+    bool askYesNo(QWidget*, Icon, const QString&, const QString&, bool) override { return true; }
     QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return saveAnswer; }
     QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return openAnswer; }
+    QStringList itemAnswers;
+    std::optional<QString> getItem(QWidget*, const QString&, const QString&, const QStringList&, int) override
+    {
+        if (itemAnswers.isEmpty()) return std::nullopt;
+        return itemAnswers.takeFirst();
+    }
 };
+
+// A scanned bank deposit slip as the picker gets it: 8.5 x 4 inches at 100 DPI, red rules on
+// white, the amount's digit boxes from 亿 down to 分.
+QImage scannedBill()
+{
+    QImage image(850, 400, QImage::Format_RGB32);
+    image.fill(QColor("#FFFDF8"));
+    image.setDotsPerMeterX(3937);
+    image.setDotsPerMeterY(3937);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink("#C0392B");
+    p.setPen(QPen(ink, 2));
+    QFont font(QStringLiteral("Noto Serif CJK SC"));
+    font.setPixelSize(26);
+    p.setFont(font);
+    p.drawText(QRect(0, 12, 850, 40), Qt::AlignCenter, QStringLiteral("中国工商银行  进账单（回单）"));
+    font.setPixelSize(15);
+    p.setFont(font);
+    const char* dateParts[] = {"年", "月", "日"};
+    for (int i = 0; i < 3; ++i)
+        p.drawText(QRect(620 + 70 * i, 50, 30, 22), Qt::AlignCenter, QString::fromUtf8(dateParts[i]));
+    const QRect frame(30, 80, 790, 290);
+    p.drawRect(frame);
+    p.setPen(QPen(ink, 1));
+    p.drawLine(425, 80, 425, 185);
+    for (int y : {115, 150, 185, 255, 290}) p.drawLine(30, y, 820, y);
+    const char* left[] = {"付 全称", "款 账号", "人 开户银行"};
+    const char* right[] = {"收 全称", "款 账号", "人 开户银行"};
+    for (int i = 0; i < 3; ++i) {
+        p.drawText(QRect(38, 80 + 35 * i, 100, 35), Qt::AlignVCenter, QString::fromUtf8(left[i]));
+        p.drawText(QRect(433, 80 + 35 * i, 100, 35), Qt::AlignVCenter, QString::fromUtf8(right[i]));
+    }
+    p.drawText(QRect(38, 185, 110, 70), Qt::AlignVCenter, QStringLiteral("人民币(大写)"));
+    const char* boxes[] = {"亿", "千", "百", "十", "万", "千", "百", "十", "元", "角", "分"};
+    for (int i = 0; i < 11; ++i) {
+        const QRect box(490 + 30 * i, 185, 30, 70);
+        p.drawRect(box);
+        p.drawText(QRect(box.left(), 185, 30, 24), Qt::AlignCenter, QString::fromUtf8(boxes[i]));
+    }
+    p.drawText(QRect(38, 255, 100, 35), Qt::AlignVCenter, QStringLiteral("用途"));
+    p.drawText(QRect(38, 290, 100, 35), Qt::AlignVCenter, QStringLiteral("备注"));
+    p.drawText(QRect(620, 300, 200, 60), Qt::AlignCenter, QStringLiteral("收款人开户银行签章"));
+    return image;
+}
 
 QStringList templateRow(const QString& name, int count, const QString& margin,
                         const QList<QPair<QString, QString>>& fields)
@@ -229,6 +283,35 @@ int main(int argc, char** argv)
                 t->scrollToItem(t->item(r, remarkColumn), QAbstractItemView::PositionAtCenter);
             }
         ok = save(grabbed(&w), out.filePath(QStringLiteral("5.4.png")), QStringLiteral("字符坐标：导入后的坐标数据")) && ok;
+
+        // The picker: opened, a scan imported, fields picked on it, the template stored.
+        w.t0_an_zfzb->click();
+        Qzb picker(&w);
+        picker.resize(kWindow);
+        picker.show();
+        ok = save(grabbed(&picker), out.filePath(QStringLiteral("2.2.png")), QStringLiteral("提取坐标数据")) && ok;
+        const QString scan = QDir(work.path()).filePath(QStringLiteral("工行进账单.jpg"));
+        if (!scannedBill().save(scan, "jpg", 92)) throw kiv::Error(QStringLiteral("cannot write the scan"));
+        picker.process_image(scan);
+        ok = save(grabbed(&picker), out.filePath(QStringLiteral("3.1.png")), QStringLiteral("提取坐标数据：选择图片")) && ok;
+        struct Pick {
+            const char* field;
+            int x, y;
+        };
+        const Pick picks[] = {{"年", 570, 52},        {"月", 650, 52},        {"日", 722, 52},
+                              {"付款单位", 150, 88},  {"付款账号", 150, 123}, {"付款银行", 150, 158},
+                              {"收款单位", 545, 88},  {"收款账号", 545, 123}, {"收款银行", 545, 158},
+                              {"金额", 150, 215},     {"用途", 150, 263},     {"备注", 150, 298},
+                              {"分", 795, 225},       {"亿", 495, 225}};
+        for (const Pick& pick : picks) {
+            dialogs.itemAnswers << QString::fromUtf8(pick.field);
+            picker.on_image_clicked(pick.x, pick.y);
+        }
+        ok = save(grabbed(&picker), out.filePath(QStringLiteral("3.2.png")), QStringLiteral("提取坐标数据：图上取坐标")) && ok;
+        // Saved: the boxes between the two amount picks filled in. The box that follows names
+        // the workbook's path and time, so the picture is taken without it.
+        picker.save_coordinates();
+        ok = save(grabbed(&picker), out.filePath(QStringLiteral("3.3.png")), QStringLiteral("提取坐标数据：保存")) && ok;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tutorial_shots: %s\n", e.what());
         ok = false;
