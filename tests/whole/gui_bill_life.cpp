@@ -118,8 +118,8 @@ protected:
     // Clears the form, then finds the cheques from 2023 to today.
     void queryCheques()
     {
-        w->t1_an_cx->setText(QStringLiteral("清空"));
-        w->t1_an_cx->click();
+        if (w->t1_an_cx->text() != QStringLiteral("查询")) w->t1_an_cx->click();
+        ASSERT_EQ(w->t1_an_cx->text(), QStringLiteral("查询"));
         if (w->t1_kk_rq1->isHidden()) w->t1_an_yckj->click();
         w->t1_kk_rq->setDate(QDate(2023, 1, 1));
         w->t1_kk_rq1->setDate(QDate::currentDate());
