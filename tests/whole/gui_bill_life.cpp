@@ -337,7 +337,11 @@ TEST_F(BillLife, ImportTypeQueryPrintBackUpRestoreAndPrintTheSamePages)
     ASSERT_TRUE(QFile::remove(kiv::file_zfzb));
     dialogs.shown.clear();
     w->t0_an_sjlr->click();
-    EXPECT_FALSE(dialogs.shown.isEmpty()) << "the damage went unnoticed";
+    // The damage is told, file by file, and nothing is printed from it.
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("错误"));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(kiv::file_data)) << dialogs.shown[0].text.toStdString();
+    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("无基础数据，请先设置字符坐标信息！"));
     EXPECT_EQ(w->t1_kk_pjmc->findText(QStringLiteral("转账支票")), -1);
 
     dialogs.shown.clear();
