@@ -337,7 +337,7 @@ TEST_F(BillLife, ImportTypeQueryPrintBackUpRestoreAndPrintTheSamePages)
     ASSERT_TRUE(QFile::remove(kiv::file_zfzb));
     dialogs.shown.clear();
     w->t0_an_sjlr->click();
-    // The damage is told, file by file, and nothing is printed from it.
+    // The damage is told, file by file.
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(dialogs.shown[0].text.contains(kiv::file_data)) << dialogs.shown[0].text.toStdString();
