@@ -92,9 +92,10 @@ class BillLife : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QPrinterInfo::availablePrinterNames().contains(kQueue))
-            GTEST_SKIP() << "no CUPS queue " << kQueue.toStdString() << " (scripts/cups_setup.sh sets it up)";
         if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+        // Without the queue the bill still lives its life, printed into files only.
+        haveQueue = QPrinterInfo::availablePrinterNames().contains(kQueue);
+        if (!haveQueue) return;
         // The queue's output is told by the new files in its folder: one user of it at a time.
         lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("kivaro-cups-queue.lock")));
         lock->setStaleLockTime(0);
@@ -176,6 +177,7 @@ protected:
         job.table = printSelection(kFilePrinter);
         kiv::PrinterSystem::install(nullptr);
 
+        if (!haveQueue) return job;
         const QSet<QString> before = pdfsIn(kOutDir);
         EXPECT_EQ(printSelection(kQueue), job.table) << "the same printer scale gives the same table";
         job.queued = waitForNewPdf(before, 60);
@@ -229,6 +231,7 @@ protected:
     // The queue's pages against the file's: the ink of every word within kRerenderPt.
     void expectQueuedLikeFile(const Job& job, const QString& file)
     {
+        if (!haveQueue) return;
         ASSERT_FALSE(job.queued.isEmpty());
         const QVector<PdfPage> pages = pdfWords(file);
         ASSERT_EQ(pdfInfoField(job.queued, QStringLiteral("Pages")), QString::number(pages.size()));
@@ -253,8 +256,9 @@ protected:
         }
     }
 
+    bool haveQueue = false;
     std::unique_ptr<QLockFile> lock;
-    int dpi = 0;
+    int dpi = 600;  // the queue's, when there is one
     ScopedWorkDir work;
     QTemporaryDir out;  // PDFs and the backup, outside the working folder
     ScriptedDialogs dialogs;
@@ -369,4 +373,5 @@ TEST_F(BillLife, ImportTypeQueryPrintBackUpRestoreAndPrintTheSamePages)
         }
     }
     expectQueuedLikeFile(again, first.file);
+    if (!haveQueue) GTEST_SKIP() << "printed into files only: no CUPS queue " << kQueue.toStdString();
 }
