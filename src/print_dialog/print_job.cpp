@@ -59,7 +59,10 @@ int parseDevicePosition(const QString& text)
     bool allDigits = !digits.isEmpty();
     for (int i = 0; i < digits.size() && allDigits; ++i) {
         uint c = digits.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < digits.size()) c = QChar::surrogateToUcs4(digits.at(i), digits.at(++i));
+        if (QChar::isHighSurrogate(c) && i + 1 < digits.size()) {
+            c = QChar::surrogateToUcs4(digits.at(i), digits.at(i + 1));
+            ++i;
+        }
         allDigits = QChar::isDigit(c);
     }
     if (!allDigits) throw Error(QStringLiteral("坐标“%1”不是整数").arg(text));

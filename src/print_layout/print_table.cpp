@@ -143,7 +143,8 @@ private:
         qint64 y = 0;
         if (!parseWholeNumber(parts.at(1), &y))
             throw Error(QStringLiteral("“%1”的坐标“%2”中纵坐标不是整数").arg(field, zb.value()));
-        const bool hasSplit = parts.size() >= 3 && !parts.at(2).isEmpty();
+        // Trimmed like the numbers: a part that is only a final line feed is no line length.
+        const bool hasSplit = parts.size() >= 3 && !parts.at(2).trimmed().isEmpty();
         const bool needConvert = parts.size() >= 4 && parts.at(3).trimmed() == QStringLiteral("1");
 
         QVector<QString>& column = cells_[index_.value(field)];

@@ -55,8 +55,10 @@ bool amountFromStored(const QString& text, double* value)
     plain.remove(QLatin1Char(','));
     bool ok = false;
     const double v = plain.toDouble(&ok);
-    if (ok && value) *value = v;
-    return ok;
+    // "nan" and "inf" parse, but would put the box's maximum in as the amount.
+    if (!ok || !std::isfinite(v)) return false;
+    if (value) *value = v;
+    return true;
 }
 
 }  // namespace kiv

@@ -65,8 +65,7 @@ QRegularExpression compilePattern(const QString& pattern)
     QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
     if (!re.isValid())
         throw Error(QStringLiteral("查询条件“%1”不是有效的正则表达式：%2（第%3个字符处）")
-                        .arg(pattern, re.errorString())
-                        .arg(re.patternErrorOffset() + 1));
+                        .arg(pattern, re.errorString(), QString::number(re.patternErrorOffset() + 1)));
     re.optimize();
     return re;
 }
@@ -90,7 +89,9 @@ QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 
 
     QVector<int> found;
     for (int r = 0; r < records.rowCount(); ++r) {
-        if (!patterns.empty() && r % 1024 == 1023 && clock.elapsed() >= timeLimitMs)
+        // Every record: one near the match limit takes tens of milliseconds, so a sparser
+        // check would let a slow pattern hold the window far past its time.
+        if (!patterns.empty() && clock.elapsed() >= timeLimitMs)
             throw Error(QStringLiteral("查询条件过于复杂，%1秒内未能完成查询，请简化后重新查询。").arg(timeLimitMs / 1000.0));
         const QString& date = dates.at(r);
         if (date < query.dateMin || query.dateMax < date) continue;

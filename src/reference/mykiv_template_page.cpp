@@ -81,9 +81,13 @@ void MyKiv::dj_t4_xg()
 
 void MyKiv::dj_t4_bgk(int row, int col)
 {
+    // The first item's text, an empty one too (an empty cell's item holds a null text).
     QString name;
-    for (int c = 0; c < t4_bgk->columnCount() && name.isNull(); ++c)
-        if (const QTableWidgetItem* item = t4_bgk->item(row, c)) name = item->text();
+    for (int c = 0; c < t4_bgk->columnCount(); ++c)
+        if (const QTableWidgetItem* item = t4_bgk->item(row, c)) {
+            name = item->text();
+            break;
+        }
     if (t4_an_bc->isHidden()) return;
     const QString header = headerText(t4_bgk, col);
     if (col == 0) {

@@ -15,9 +15,10 @@ const QString COUNT = QStringLiteral("金额栏数");
 const QString MARGIN = QStringLiteral("整体边距");
 
 // The coordinate pattern and the margin pattern, scanned by hand: the same language as
-// RE_ZB_FORMAT ("\d" is any Unicode decimal digit) and "^\d+,\d+$", but the whole text must
-// be covered (the patterns' "$" would let one final line feed through), and a 1,000-row
-// import spends no time in the regular-expression engine.
+// RE_ZB_FORMAT ("\d" is any Unicode decimal digit) and "^\d+,\d+$", so that a 1,000-row
+// import spends no time in the regular-expression engine. As with the patterns' "$", one
+// final line feed may follow (a workbook cell typed with Alt+Enter); the print layout
+// reads such a text as the same position.
 //
 // Parts of one group separated by ",": at least `minParts`, at most `maxParts`, the first two
 // non-empty, every one decimal digits. Groups are separated by "|" when `groups` is true.
@@ -99,14 +100,23 @@ RowVerdict check(const TemplateRow& row, int rowIndex)
 
 }  // namespace
 
+namespace {
+
+QString withoutFinalLineFeed(const QString& text)
+{
+    return text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
+}
+
+}  // namespace
+
 bool isCoordinateSpecText(const QString& text)
 {
-    return scanGroups(text, 2, 5, true);
+    return scanGroups(withoutFinalLineFeed(text), 2, 5, true);
 }
 
 bool isMarginText(const QString& text)
 {
-    return scanGroups(text, 2, 2, false);
+    return scanGroups(withoutFinalLineFeed(text), 2, 2, false);
 }
 
 bool amountBoxCount(const QString& text, int cap, int* count)

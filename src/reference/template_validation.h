@@ -26,8 +26,8 @@ RowVerdict validateTemplateRow(const TemplateRow& row, int rowIndex);
 TemplateRow templateRowOf(const Table& table, int r);
 
 // Whole-text checks: a CoordinateSpec (the language of RE_ZB_FORMAT) and the overall margin
-// ("^\d+,\d+$"); digits are any Unicode decimal digits, and nothing may follow, not even
-// the one final line feed those patterns' "$" lets through.
+// ("^\d+,\d+$"); digits are any Unicode decimal digits, and, as those patterns' "$" allows,
+// one final line feed may follow.
 bool isCoordinateSpecText(const QString& text);
 bool isMarginText(const QString& text);
 

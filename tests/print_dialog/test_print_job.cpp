@@ -217,4 +217,7 @@ TEST(PrintCell, SplitsAtTheFirstTwoCommas)
     }
     EXPECT_EQ(parseDevicePosition(QStringLiteral("2147483647")), 2147483647);
     EXPECT_EQ(parseDevicePosition(QStringLiteral("-2147483647")), -2147483647);
+    // Digits count by their value, outside the Basic Multilingual Plane too.
+    EXPECT_EQ(parseDevicePosition(QString::fromUtf8("１２")), 12);
+    EXPECT_EQ(parseDevicePosition(QString::fromUtf8("\U0001D7CF\U0001D7D0")), 12);
 }

@@ -56,6 +56,7 @@ TEST(PrintTableLayout, PlacesTextsAtTruncatedDevicePositions)
         {"1,1", 0, -4, 2.5, "2,-7,T"},           // -7.5 truncated toward zero, not down
         {" 300 , 150 ", 100, 50, 2.0, "800,400,T"},
         {"300,150,,,9", 100, 50, 2.0, "800,400,T"},  // a fifth part is not read
+        {"300,150\n", 100, 50, 2.0, "800,400,T"},     // a template cell may end in one line feed
         {"abc,150", 100, 50, 2.0, "abc,150,T"},      // an anchor that is no number stays as it is
     };
     for (const Case& c : cases) {
@@ -158,6 +159,10 @@ TEST_F(WrapLayout, DecidesOncePerField)
          {QStringLiteral("500,392,甲"), QStringLiteral("500,392,")},
          {QStringLiteral("500,408,"), QStringLiteral("500,408,")}},
         {"收款单位", "500,400,0", 16, {QString()}, {QStringLiteral("500,400,")}, {}},
+        // a line feed after the last comma is no line length
+        {"用途", "500,400,\n", 16, {QStringLiteral("一二三四五六")}, {QStringLiteral("500,400,一二三四五六")}, {}},
+        {"用途", "500,400,5\n", 16, {QStringLiteral("一二三四五六")}, {QStringLiteral("500,392,一二三四五")},
+         {QStringLiteral("500,408,六")}},
         // odd font size, and a field near the top edge
         {"备注", "500,400,1", 15, {QStringLiteral("甲乙")}, {QStringLiteral("500,393,甲")},
          {QStringLiteral("500,407,乙")}},

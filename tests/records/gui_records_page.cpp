@@ -391,6 +391,9 @@ TEST_F(RecordsPage, RangeEndsShowAndHideTogether)
     EXPECT_TRUE(w.t1_kk_rq1->isHidden());
     EXPECT_TRUE(w.t1_bq4->isHidden());
     EXPECT_EQ(w.t1_an_yckj->text(), ">");
+    w.t1_an_cx->click();  // a query (no file yet), then a clear with the ends hidden
+    w.t1_an_cx->click();
+    EXPECT_EQ(w.focusWidget(), w.t1_kk_yt);
 }
 
 TEST_F(RecordsPage, ImportOfAnOpenpyxlWorkbookWarnsStoresAndReloads)

@@ -58,4 +58,6 @@ TEST(RecordForm, StoredAmountsReadBackAsNumbers)
     EXPECT_DOUBLE_EQ(v, 1234567.5);
     EXPECT_FALSE(amountFromStored("", &v));
     EXPECT_FALSE(amountFromStored("一百", &v));
+    // Read as numbers by the parser, yet no amount: they would fill the box with its maximum.
+    for (const char* text : {"nan", "inf", "-inf", "1e400"}) EXPECT_FALSE(amountFromStored(text, &v)) << text;
 }

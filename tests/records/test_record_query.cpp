@@ -125,13 +125,17 @@ TEST(RecordQuery, TextsArePerlStylePatternsSearchedAnywhereWithCase)
 TEST(RecordQuery, AnInvalidOrRunawayPatternIsAnErrorNotAnAnswer)
 {
     const Table t = recordsOf({{"进账单", "2024-01-01", "1.00", "甲", QString(30, 'a').append('!').toUtf8().constData()}});
-    RecordQuery bad = everything();
-    bad.skdw = "(收款";
-    try {
-        findRecords(t, bad);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains("(收款")) << e.message().toStdString();
+    // The message names the pattern as typed, "%" and all.
+    for (const char* pattern : {"(收款", "(%1", "[%2-%1"}) {
+        RecordQuery bad = everything();
+        bad.skdw = QString::fromUtf8(pattern);
+        try {
+            findRecords(t, bad);
+            ADD_FAILURE() << "no error for " << pattern;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(pattern))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("%3")) << e.message().toStdString();
+        }
     }
 
     RecordQuery runaway = everything();
@@ -157,4 +161,18 @@ TEST(RecordQuery, ASearchThatRunsPastItsTimeIsStopped)
     EXPECT_THROW(findRecords(t, slow, 0), Error);
     RecordQuery plain = everything();
     EXPECT_EQ(findRecords(t, plain, 0).size(), 5000);  // no pattern, nothing to run away
+}
+
+TEST(RecordQuery, ASlowPatternIsStoppedSoonAfterItsTimeOnAFewRecords)
+{
+    // Each record takes tens of milliseconds, just under the match limit: a few dozen of them
+    // must not run on long past the time allowed.
+    Table t(RECORD_FIELDS);
+    for (int i = 0; i < 100; ++i) t.appendRow({"进账单", "出票", "2024-01-01", "1.00", "甲", "乙", "", QString(31, 'a') + "!"});
+    RecordQuery slow = everything();
+    slow.bz = "^(a|aa)+$";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(findRecords(t, slow, 100), Error);
+    EXPECT_LT(clock.elapsed(), 1000);
 }

@@ -246,3 +246,48 @@ TEST_F(TemplatePage, DeleteRefillsTheBillNamesWhateverTheAnswer)
     EXPECT_EQ(storedNames(), QVector<QString>{"乙"});
     EXPECT_EQ(items(w->t1_kk_pjmc), QStringList{"乙"});
 }
+
+TEST_F(TemplatePage, SaveIntoAPickerMadeFileChangesTheCellTheViewShows)
+{
+    // The picker writes the margin before the count: the save finds the column the view
+    // shows, whatever the stored order.
+    QStringList pickerOrder = kiv::TEMPLATE_FIELDS;
+    pickerOrder.swapItemsAt(1, 2);
+    QStringList row = templateRow("甲");
+    row.swapItemsAt(1, 2);
+    kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(pickerOrder, {row}));
+    w->t0_an_zfzb->click();
+    ASSERT_EQ(w->t4_bgk->item(0, 1)->text(), "0,0");
+    ASSERT_EQ(w->t4_bgk->horizontalHeaderItem(1)->text(), "整体边距");
+
+    struct Case {
+        int column;
+        QString text;
+        QString stored;  // the column that must hold the text afterwards
+    };
+    const Case cases[] = {{1, "10,5", "整体边距"}, {2, "1", "金额栏数"}};
+    w->t4_an_xg->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        dialogs.shown.clear();
+        w->t4_bgk->setCurrentCell(0, c.column);
+        w->t4_kk_cs->setText(c.text);
+        dialogs.yesNoAnswers << true;
+        w->t4_an_bc->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"参数已修改！"});
+        const Table stored = kiv::readTableFile(kiv::file_zfzb);
+        EXPECT_EQ(stored.columnNames(), pickerOrder);
+        EXPECT_EQ(stored.cell(0, stored.columnIndex(c.stored)), c.text);
+        EXPECT_EQ(w->t4_bgk->item(0, c.column)->text(), c.text);
+    }
+}
+
+TEST_F(TemplatePage, ClickLabelsTheRowByItsFirstCellEvenWhenEmpty)
+{
+    kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow("")}));
+    w->t0_an_zfzb->click();
+    w->t4_an_xg->click();
+    Q_EMIT w->t4_bgk->cellClicked(0, dateColumn);
+    EXPECT_EQ(w->t4_bq->text(), "『“日期”』坐标参数:");
+    EXPECT_EQ(w->t4_kk_cs->text(), "30,40");
+}

@@ -46,7 +46,8 @@ TEST(TemplateRules, FirstBrokenRuleIsTheVerdict)
         {"margin negative", {{"整体边距", "-5,0"}}, "“整体边距” -5,0 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。"},
         {"margin alone", {{"整体边距", "5"}}, "“整体边距” 5 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。"},
         {"margin of three", {{"整体边距", "1,2,3"}}, "“整体边距” 1,2,3 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。"},
-        {"margin with a final line feed", {{"整体边距", "1,2\n"}}, "“整体边距” 1,2\n 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。"},
+        {"margin with a final line feed", {{"整体边距", "1,2\n"}}, nullptr},
+        {"margin with two line feeds", {{"整体边距", "1,2\n\n"}}, "“整体边距” 1,2\n\n 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。"},
         {"margin before field", {{"整体边距", ""}, {"出票单位", "x"}}, "“整体边距” 为空值 格式错误，必须为“非负整数,非负整数”格式(如 0,0)。"},
         {"optional of spaces", {{"用途", "   "}}, nullptr},
         {"optional groups", {{"出票单位", "5,10,,1"}, {"备注", "5,10|50,50,10"}, {"日期", "5,10,20,1,9"}}, nullptr},
@@ -56,6 +57,9 @@ TEST(TemplateRules, FirstBrokenRuleIsTheVerdict)
         {"box of spaces", {{"角", "  "}}, "“角” 为空值，不能为空。"},
         {"box missing", {{"分", nullptr}}, "“分” 为空值，不能为空。"},
         {"box trailing space", {{"元", "5,10 "}}, "“元” 5,10  格式错误，只能包含 0-9,| 符号。"},
+        {"final line feeds", {{"日期", "5,10,20\n"}, {"元", "5,10|6,6\n"}}, nullptr},
+        {"line feed not at the end", {{"元", "5,10\n|6,6"}}, "“元” 5,10\n|6,6 格式错误，只能包含 0-9,| 符号。"},
+        {"line feed alone", {{"元", "\n"}}, "“元” 为空值，不能为空。"},
         {"the sign's box is required", {{"拾", nullptr}}, "“拾” 为空值，不能为空。"},
         {"box above the sign not looked at", {{"佰", "junk"}}, nullptr},
         {"full-width digits in a box", {{"拾", "４４０,１００"}}, nullptr},
@@ -119,15 +123,16 @@ TEST(TemplateRules, PatternChecksAgreeWithTheSharedPatternsOnWholeTexts)
 {
     const char* texts[] = {"5,10", "5,10,20", "5,10,20,1", "5,10,,1", "5,10,20,1,9", "5,10,20,1,9,8", "5,10,",
                            "5,10,,,", "5,10|50,50,10", "5,10|", "|5,10", "5", "5,", ",5", "", "5,,1", " 5,10",
-                           "5,10 ", "5，10", "-5,10", "5.0,10", "５,１０", "5,10||1,1", "0,0", "1,2,3", "𝟓,𝟏"};
+                           "5,10 ", "5，10", "-5,10", "5.0,10", "５,１０", "5,10||1,1", "0,0", "1,2,3", "𝟓,𝟏",
+                           "5,10\n", "0,0\n", "5,10,\n", "5,10\n\n", "\n", "5,10\r\n", "5,10\n|1,1"};
     for (const char* t : texts) {
         SCOPED_TRACE(t);
         const QString text = QString::fromUtf8(t);
         EXPECT_EQ(kiv::isCoordinateSpecText(text), kiv::matchesCoordinateSpec(text));
         EXPECT_EQ(kiv::isMarginText(text), kiv::matchesMargin(text));
     }
-    // Where the shared patterns' "$" lets a final line feed through, the rules do not.
-    EXPECT_TRUE(kiv::matchesCoordinateSpec("5,10\n"));
-    EXPECT_FALSE(kiv::isCoordinateSpecText("5,10\n"));
-    EXPECT_FALSE(kiv::isMarginText("0,0\n"));
+    // "$" lets one final line feed through, and only one.
+    EXPECT_TRUE(kiv::isCoordinateSpecText("5,10\n"));
+    EXPECT_TRUE(kiv::isMarginText("0,0\n"));
+    EXPECT_FALSE(kiv::isCoordinateSpecText("5,10\n\n"));
 }
