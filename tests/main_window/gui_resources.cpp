@@ -1,10 +1,15 @@
 // The resources the build lays out for the working folder: icons and tutorial pictures.
+#include "main_window/mykiv.h"
 #include "resources/tutorial.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QSet>
 #include <iterator>
@@ -88,4 +93,26 @@ TEST(BuiltResources, TheTutorialShowsScreenshotsOfTheWindowAndThePicker)
         seen.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes())));
     }
     EXPECT_EQ(seen.size(), int(std::size(cases))) << "two steps show the same picture";
+}
+
+TEST(BuiltResources, TheTutorialPageShowsTheScreenshotsOfTheWorkingFolder)
+{
+    kivtest::ScopedWorkDir work;
+    const QDir built = builtResources();
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("manual_img")));
+    for (const QString& f : QDir(built.filePath(QStringLiteral("manual_img"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("manual_img/") + f), work.file(QStringLiteral("manual_img/") + f)));
+    MyKiv w;
+    w.t0_an_czjc->click();
+    QStringList names;
+    for (QTextBlock b = w.t5_kk->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) names << it.fragment().charFormat().toImageFormat().name();
+    ASSERT_EQ(names.size(), 12);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QVariant shown = w.t5_kk->loadResource(QTextDocument::ImageResource, QUrl(name));
+        const QImage image = shown.value<QImage>().isNull() ? QImage::fromData(shown.toByteArray()) : shown.value<QImage>();
+        EXPECT_EQ(image.size(), QSize(1000, 620));
+    }
 }
