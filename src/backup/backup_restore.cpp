@@ -167,6 +167,15 @@ void flagNameEncoding(QuaZip& zip, const QString& entryName)
     else zipClearFlags(zip.getZipFile(), ZIP_ENCODING_UTF8);
 }
 
+// The entry's time and permissions from its source. A linked file is archived as the file it
+// points to, so it must not be marked a link: the restore refuses links.
+QuaZipNewInfo entryInfo(const QString& entryName, const QString& sourcePath)
+{
+    QuaZipNewInfo info(entryName, sourcePath);
+    info.setPermissions(QFileInfo(sourcePath).permissions());
+    return info;
+}
+
 void writeEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath, QByteArray& buffer)
 {
     QFile in(sourcePath);
@@ -175,7 +184,7 @@ void writeEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath
     // ZIP64 only where the size needs it.
     zip.setZip64Enabled(in.size() >= 0xFFFF0000LL);
     QuaZipFile out(&zip);
-    if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, sourcePath)))
+    if (!out.open(QIODevice::WriteOnly, entryInfo(entryName, sourcePath)))
         throw Error(QStringLiteral("无法写入条目“%1”（ZIP 错误 %2）").arg(entryName).arg(out.getZipError()));
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -252,7 +261,7 @@ void writeDeflatedEntry(QuaZip& zip, const QString& entryName, const QString& so
 {
     flagNameEncoding(zip, entryName);
     zip.setZip64Enabled(false);
-    QuaZipNewInfo info(entryName, sourcePath);
+    QuaZipNewInfo info = entryInfo(entryName, sourcePath);
     info.uncompressedSize = ulong(d.size);
     QuaZipFile out(&zip);
     if (!out.open(QIODevice::WriteOnly, info, nullptr, d.crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true) ||

@@ -93,6 +93,26 @@ TEST_F(Restore, SmallAndLargeFilesComeBackIntact)
     EXPECT_TRUE(snapshot(box.work()) == backedUp);
 }
 
+TEST_F(Restore, LinkedFilesComeBackAsThePlainFilesTheyPointedTo)
+{
+    // The backup reads through a link; its entry must not claim to be one, or the restore
+    // refuses an archive that was reported made.
+    writeFile(box.root.path() + "/elsewhere/records.feather", "linked records");
+    writeFile(box.root.path() + "/elsewhere/workbook.xlsx", "linked workbook");
+    ASSERT_TRUE(QDir().mkpath(box.work() + "/data"));
+    ASSERT_TRUE(QFile::link(box.root.path() + "/elsewhere/records.feather", box.work() + "/data/data.feather"));
+    ASSERT_TRUE(QFile::link(box.root.path() + "/elsewhere/workbook.xlsx", box.work() + "/" + kWorkbook));
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    QDir(box.root.path() + "/elsewhere").removeRecursively();
+    dialogs.yesNoAnswers << true;
+
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    EXPECT_EQ(snapshot(box.work()), (QMap<QString, QByteArray>{{"data", "<dir>"},
+                                                               {"data/data.feather", "linked records"},
+                                                               {kWorkbook, "linked workbook"}}));
+}
+
 TEST_F(Restore, AnEmptyFolderItemComesBackEmpty)
 {
     kivtest::fillWorkFolder(box.work());
