@@ -344,6 +344,19 @@ bool isDirectoryEntry(const QString& name)
     return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
 }
 
+// A ZIP archive with no entry at all is its end record alone; the ZIP reader takes it for no
+// archive, yet it is one, only without a manifest.
+bool isEmptyArchive(QIODevice* device)
+{
+    const qint64 size = device->size();
+    if (size < 22 || size > 22 + 0xFFFF || !device->seek(0)) return false;
+    const QByteArray head = device->read(22);
+    device->seek(0);
+    const auto u16 = [&head](int at) { return quint16(quint8(head[at]) | quint8(head[at + 1]) << 8); };
+    return head.size() == 22 && head.startsWith("PK\x05\x06") && u16(8) == 0 && u16(10) == 0 &&
+           u16(20) == size - 22;
+}
+
 QVector<BackupItem> parseManifest(const QByteArray& bytes)
 {
     QJsonParseError error{};
@@ -587,6 +600,7 @@ QStringList confinedEntryPath(const QString& entryName)
 
 QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& folder)
 {
+    if (isEmptyArchive(archive)) throw RestoreFailure(Kind::NoManifest, QString());
     QuaZip zip(archive);
     zip.setFileNameCodec("UTF-8");
     if (!zip.open(QuaZip::mdUnzip)) fail(QStringLiteral("所选文件不是有效的 ZIP 备份文件（ZIP 错误 %1）").arg(zip.getZipError()));

@@ -172,6 +172,7 @@ TEST_F(Restore, RefusesDamagedOrAlteredArchivesBeforeAnythingChanges)
     };
     const Case cases[] = {
         {"no manifest", dataEntries(), QStringLiteral("备份文件已损坏")},
+        {"no entry at all", {}, QStringLiteral("备份文件已损坏")},
         {"manifest below a folder", dataEntries() << ZipEntry{"data/backup.json", kivtest::manifestBytes({data})},
          QStringLiteral("备份文件已损坏")},
         {"manifest not JSON", dataEntries() << ZipEntry{"backup.json", "{\"items\": ["}, failed},
