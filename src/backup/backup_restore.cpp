@@ -646,7 +646,8 @@ QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& fold
         if (targets.contains(joined)) fail(QStringLiteral("备份文件中有重复的条目“%1”").arg(joined));
         targets.insert(joined);
         p.extract = true;
-        needed += p.size;
+        // Claims near the largest number must not wrap around into a small sum.
+        needed = p.size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max() : needed + p.size;
     }
     requireSpace(folder, needed);
 

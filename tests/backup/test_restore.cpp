@@ -263,26 +263,40 @@ TEST_F(Restore, AnEntryClaimingMoreThanTheFreeSpaceIsRefusedBeforeExtraction)
 {
     // A few bytes of Deflate that claim a petabyte: nothing may be unpacked at all.
     const QByteArray raw = QByteArray::fromHex("4b4c4a0600");  // "abc"
-    {
-        QuaZip zip(box.archive());
-        zip.setZip64Enabled(true);
-        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-        QuaZipNewInfo info(QStringLiteral("data/huge.feather"));
-        info.uncompressedSize = 1ULL << 50;
-        QuaZipFile out(&zip);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, nullptr, 0x352441c2, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true));
-        out.write(raw);
-        out.close();
-        QuaZipFile manifest(&zip);
-        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("backup.json"))));
-        manifest.write(kivtest::manifestBytes({{"data", "dir", kDataMd5}}));
-        manifest.close();
-        zip.close();
+    struct Case {
+        const char* what;
+        std::vector<quint64> claims;
+    };
+    const Case cases[] = {
+        {"a petabyte", {1ULL << 50}},
+        {"claims whose sum passes the largest number", {~0ULL >> 1, ~0ULL >> 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(box.archive());
+        {
+            QuaZip zip(box.archive());
+            zip.setZip64Enabled(true);
+            ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+            for (size_t i = 0; i < c.claims.size(); ++i) {
+                QuaZipNewInfo info(QStringLiteral("data/huge%1.feather").arg(i));
+                info.uncompressedSize = c.claims[i];
+                QuaZipFile out(&zip);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, nullptr, 0x352441c2, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true));
+                out.write(raw);
+                out.close();
+            }
+            QuaZipFile manifest(&zip);
+            ASSERT_TRUE(manifest.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("backup.json"))));
+            manifest.write(kivtest::manifestBytes({{"data", "dir", kDataMd5}}));
+            manifest.close();
+            zip.close();
+        }
+        dialogs.yesNoAnswers << true;
+        EXPECT_FALSE(restore());
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
+        expectNothingBesideTheWorkFolder();
     }
-    dialogs.yesNoAnswers << true;
-    EXPECT_FALSE(restore());
-    EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
-    expectNothingBesideTheWorkFolder();
 }
 
 TEST_F(Restore, ANonArchiveOrAWrongTotalIsJudgedByItsItems)
