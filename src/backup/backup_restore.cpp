@@ -729,7 +729,13 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
         backup_info.total_md5 = hex(total);
 
         produceFileAtomically(archive, [&](const QString& tempPath) {
-            QuaZip zip(tempPath);
+            // Our own file, closed by us: the writer's last bytes leave its buffer only then, and a
+            // full disk must fail the backup there, not let a cut archive replace the old one.
+            QFile file(tempPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Error(QStringLiteral("无法创建文件“%1”：%2").arg(QDir::toNativeSeparators(archive), file.errorString()));
+            QuaZip zip(&file);
+            zip.setAutoClose(false);
             zip.setFileNameCodec("UTF-8");
             zip.setDataDescriptorWritingEnabled(false);
             if (!zip.open(QuaZip::mdCreate))
@@ -746,6 +752,9 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
             zip.close();
             if (zip.getZipError() != UNZ_OK)
                 throw Error(QStringLiteral("无法写入文件“%1”（ZIP 错误 %2）").arg(QDir::toNativeSeparators(archive)).arg(zip.getZipError()));
+            if (!file.flush() || file.error() != QFileDevice::NoError)
+                throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(archive), file.errorString()));
+            file.close();
         });
     } catch (...) {
         showCritical(nullptr, QStringLiteral("备份失败"),
