@@ -790,14 +790,14 @@ bool BackupRestore::restore(const QString& zip_path, const RestoreOptions& optio
             const QString source = temp.path() + QLatin1Char('/') + item.name;
             const bool first = !seen.contains(item.name);
             seen.insert(item.name);
-            if (!first || !accepted.contains(item.name)) throw RestoreFailure(Kind::ItemMissing, source);
+            if (!first || !accepted.contains(item.name)) throw RestoreFailure(Kind::ItemMissing, QDir::toNativeSeparators(source));
             const QFileInfo fi(source);
             if (!fi.exists()) {
                 // A folder that held no file leaves no entry; it comes back empty.
                 if (declaredKind(item) == ItemKind::Folder && item.md5 == emptyDigest()) QDir().mkpath(source);
-                else throw RestoreFailure(Kind::ItemMissing, source);
+                else throw RestoreFailure(Kind::ItemMissing, QDir::toNativeSeparators(source));
             } else if ((declaredKind(item) == ItemKind::File) != fi.isFile()) {
-                throw RestoreFailure(Kind::ItemMissing, source);
+                throw RestoreFailure(Kind::ItemMissing, QDir::toNativeSeparators(source));
             }
             if (get_md5(source) != item.md5) throw RestoreFailure(Kind::Tampered, item.name);
         }
