@@ -41,7 +41,13 @@ void BgkLoad::bgk_load()
         showInformation(this, QStringLiteral("提示"), QStringLiteral("无数据文件！"));
         return;
     }
-    const Table rows = viewRows(readTableFile(pathfile));
+    Table rows;
+    try {
+        rows = viewRows(readTableFile(pathfile));
+    } catch (...) {
+        clearRows();  // never leave the rows of the file shown before
+        throw;
+    }
     if (rows.rowCount() == 0) {
         showInformation(this, QStringLiteral("提示"), QStringLiteral("无数据！"));
         clearRows();

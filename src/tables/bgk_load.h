@@ -20,7 +20,7 @@ public:
 
     // One load. A missing file and an empty result are reported in a box with this object as
     // parent; a file that cannot be read, and a "t1" load without both bounds or without the
-    // column "日期", throw Error to the caller.
+    // column "日期", empty the view's rows and throw Error to the caller.
     void bgk_load();
 
     const QString pathfile;

@@ -156,6 +156,8 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
     }
     ++clickCounter;
     const bool ascending = clickCounter % 2 != 0;
+    // The header flipped its own arrow on the click; it shows what is applied instead.
+    table->horizontalHeader()->setSortIndicator(col_index, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     if (rowCount == 0 || columnCount == 0) return;
     const QVector<int> order = sortedRowOrder(keyCells, int_col.contains(col_index) ? QVector<int>{0} : QVector<int>{},
                                               0, ascending);
