@@ -1,6 +1,6 @@
 #include "platform/printing_qt.h"
 
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
