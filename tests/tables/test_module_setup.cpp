@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,8 +130,8 @@ TEST(ButtonStyle, SixRulesEveryPushButtonSelectorLiteral)
 
 TEST(ButtonStyle, IsExactlyTheSixRules)
 {
-    // Line breaks and spacing between declarations carry no meaning; selectors and
-    // declarations do, in their order.
+    // Line breaks and spacing carry no meaning; selectors and declarations do, in their order.
+    const auto declaration = [](QString d) { return d.trimmed().replace(QRegularExpression(QStringLiteral("\\s*:\\s*")), QStringLiteral(": ")); };
     QVector<QPair<QString, QStringList>> rules;
     for (const QString& block : button_style().split(QLatin1Char('}'))) {
         if (block.trimmed().isEmpty()) continue;
@@ -138,10 +139,10 @@ TEST(ButtonStyle, IsExactlyTheSixRules)
         ASSERT_EQ(parts.size(), 2) << block.toStdString();
         QStringList declarations;
         for (const QString& d : parts[1].split(QLatin1Char(';')))
-            if (!d.trimmed().isEmpty()) declarations << d.trimmed();
+            if (!d.trimmed().isEmpty()) declarations << declaration(d);
         rules.append({parts[0].trimmed(), declarations});
     }
-    const QVector<QPair<QString, QStringList>> expected{
+    QVector<QPair<QString, QStringList>> expected{
         {"QPushButton", {"border: 1px solid #46B2B4", "background-color: transparent", "border-radius: 3px", "padding: 4px"}},
         {"QPushButton:hover", {"color: #0078D7", "border: 1px solid #0078D7", "background-color: #E0F0FF"}},
         {"QMessageBox QPushButton", {"min-width: 56px", "min-height:14px"}},
@@ -149,5 +150,7 @@ TEST(ButtonStyle, IsExactlyTheSixRules)
         {"QPushButton#BF:hover", {"color: #D35E60", "border: 1px solid #C4D5C1", "background-color: #C4D5C1"}},
         {"QPushButton#HF:hover", {"color: #228855", "border: 1px solid #F5E6C8", "background-color: #F5E6C8"}},
     };
+    for (auto& rule : expected)
+        for (QString& d : rule.second) d = declaration(d);
     EXPECT_EQ(rules, expected);
 }
