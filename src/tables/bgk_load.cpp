@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QSignalBlocker>
 
 namespace kiv {
 
@@ -62,20 +63,27 @@ void BgkLoad::bgk_load()
     const bool templates = t_i == QLatin1String("t4");
     bgk_i->setHorizontalHeaderLabels(templates ? rows.columnNames() : str_bt);
 
-    // Items get text and alignment before they enter the view, so no change signal fires per property.
+    // Items get text and alignment before they enter the view, and the model stays quiet while
+    // they do: at 100,000 rows a change signal per item costs as much as the items themselves.
+    // The view hears of them once.
     QVector<int> alignments(columnCount, 0);
     for (int j = 0; j < columnCount; ++j) {
         if (records && j == 2) alignments[j] = Qt::AlignCenter;
         if (records && j == 3) alignments[j] = Qt::AlignRight | Qt::AlignVCenter;
         if (templates) alignments[j] = j == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     }
-    for (int i = 0; i < rowCount; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
-            auto* item = new QTableWidgetItem(rows.cell(i, j));
-            if (alignments[j]) item->setTextAlignment(alignments[j]);
-            bgk_i->setItem(i, j, item);
+    {
+        QAbstractItemModel* model = bgk_i->model();
+        const QSignalBlocker quiet(model);
+        for (int i = 0; i < rowCount; ++i) {
+            for (int j = 0; j < columnCount; ++j) {
+                auto* item = new QTableWidgetItem(rows.cell(i, j));
+                if (alignments[j]) item->setTextAlignment(alignments[j]);
+                bgk_i->setItem(i, j, item);
+            }
         }
     }
+    Q_EMIT bgk_i->model()->dataChanged(bgk_i->model()->index(0, 0), bgk_i->model()->index(rowCount - 1, columnCount - 1));
 
     bgk_i->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bgk_i->setSelectionBehavior(QAbstractItemView::SelectRows);
