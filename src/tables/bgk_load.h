@@ -2,6 +2,7 @@
 // The table loader: shows one table file in one table widget of a page.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 #include <optional>
 
@@ -31,7 +32,7 @@ public:
     const std::optional<QString> date2;
 
 private:
-    Table viewRows(const Table& stored) const;
+    QVector<int> viewRows(const Table& stored) const;
     void clearRows();
 };
 
