@@ -68,6 +68,8 @@ void BgkLoad::bgk_load()
 
     const int rowCount = shown.size();
     const int columnCount = stored.columnCount();
+    const int oldRows = bgk_i->rowCount();  // only cells of the old size can have items
+    const int oldColumns = bgk_i->columnCount();
     bgk_i->setRowCount(rowCount);
     bgk_i->setColumnCount(columnCount);
     const bool records = t_i == QLatin1String("t1");
@@ -93,7 +95,7 @@ void BgkLoad::bgk_load()
             for (int j = 0; j < columnCount; ++j) {
                 QTableWidgetItem& prototype = prototypes[size_t(j)];
                 prototype.setText(stored.cell(shown.at(i), j));
-                if (QTableWidgetItem* item = bgk_i->item(i, j))
+                if (QTableWidgetItem* item = i < oldRows && j < oldColumns ? bgk_i->item(i, j) : nullptr)
                     *item = prototype;
                 else
                     bgk_i->setItem(i, j, new QTableWidgetItem(prototype));
