@@ -1,7 +1,7 @@
 #include "platform/printing_qt.h"
 
 #include "platform/atomic_file.h"
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFile>
 #include <QFontDatabase>
