@@ -76,6 +76,7 @@ void BM_SortByTextColumn(benchmark::State& state)
     QTableWidget view;
     loadRecords(&view);
     int counter = 0;
+    kiv::xsk_sort(&view, {3}, 1, counter, true);  // the pinyin engine warm, as after a first click
     for (auto _ : state) {
         kiv::xsk_sort(&view, {3}, 5, counter, true);  // "收款单位": pinyin key
         benchmark::DoNotOptimize(view.item(0, 0));

@@ -9,4 +9,4 @@ cmake --build "$here/build-run" --target kivaro
 work="${KIVARO_HOME:-$HOME/Kivaro}"
 bash "$here/scripts/lay_out_resources.sh" "$here/build-run" "$work"
 cd "$work"
-exec "$here/build/src/kivaro" "$@"
+exec "$here/build-run/src/kivaro" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, build and run every test headless: the normal build, the sanitizer build,
-# a short bounded run of each fuzz target, with a CUPS queue for the print tests.
+# Set-up, build and run every test headless: the normal build, the run command started
+# offscreen, the sanitizer build, a short bounded run of each fuzz target, with a CUPS queue
+# for the print tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -13,6 +14,9 @@ echo "== build and test"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$here/build" -j "$jobs"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure
+
+echo "== run command"
+bash "$here/scripts/check_run.sh"
 
 echo "== sanitizer build and test"
 # Qt's platform plugin keeps a few objects until exit; leaks are not what this build hunts.

@@ -167,6 +167,15 @@ void flagNameEncoding(QuaZip& zip, const QString& entryName)
     else zipClearFlags(zip.getZipFile(), ZIP_ENCODING_UTF8);
 }
 
+// The entry's time and permissions from its source. A linked file is archived as the file it
+// points to, so it must not be marked a link: the restore refuses links.
+QuaZipNewInfo entryInfo(const QString& entryName, const QString& sourcePath)
+{
+    QuaZipNewInfo info(entryName, sourcePath);
+    info.setPermissions(QFileInfo(sourcePath).permissions());
+    return info;
+}
+
 void writeEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath, QByteArray& buffer)
 {
     QFile in(sourcePath);
@@ -175,7 +184,7 @@ void writeEntry(QuaZip& zip, const QString& entryName, const QString& sourcePath
     // ZIP64 only where the size needs it.
     zip.setZip64Enabled(in.size() >= 0xFFFF0000LL);
     QuaZipFile out(&zip);
-    if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, sourcePath)))
+    if (!out.open(QIODevice::WriteOnly, entryInfo(entryName, sourcePath)))
         throw Error(QStringLiteral("无法写入条目“%1”（ZIP 错误 %2）").arg(entryName).arg(out.getZipError()));
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -252,7 +261,7 @@ void writeDeflatedEntry(QuaZip& zip, const QString& entryName, const QString& so
 {
     flagNameEncoding(zip, entryName);
     zip.setZip64Enabled(false);
-    QuaZipNewInfo info(entryName, sourcePath);
+    QuaZipNewInfo info = entryInfo(entryName, sourcePath);
     info.uncompressedSize = ulong(d.size);
     QuaZipFile out(&zip);
     if (!out.open(QIODevice::WriteOnly, info, nullptr, d.crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true) ||
@@ -333,6 +342,19 @@ bool isSymbolicLink(const QuaZipFileInfo64& info)
 bool isDirectoryEntry(const QString& name)
 {
     return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+}
+
+// A ZIP archive with no entry at all is its end record alone; the ZIP reader takes it for no
+// archive, yet it is one, only without a manifest.
+bool isEmptyArchive(QIODevice* device)
+{
+    const qint64 size = device->size();
+    if (size < 22 || size > 22 + 0xFFFF || !device->seek(0)) return false;
+    const QByteArray head = device->read(22);
+    device->seek(0);
+    const auto u16 = [&head](int at) { return quint16(quint8(head[at]) | quint8(head[at + 1]) << 8); };
+    return head.size() == 22 && head.startsWith("PK\x05\x06") && u16(8) == 0 && u16(10) == 0 &&
+           u16(20) == size - 22;
 }
 
 QVector<BackupItem> parseManifest(const QByteArray& bytes)
@@ -578,6 +600,7 @@ QStringList confinedEntryPath(const QString& entryName)
 
 QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& folder)
 {
+    if (isEmptyArchive(archive)) throw RestoreFailure(Kind::NoManifest, QString());
     QuaZip zip(archive);
     zip.setFileNameCodec("UTF-8");
     if (!zip.open(QuaZip::mdUnzip)) fail(QStringLiteral("所选文件不是有效的 ZIP 备份文件（ZIP 错误 %1）").arg(zip.getZipError()));
@@ -623,7 +646,8 @@ QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& fold
         if (targets.contains(joined)) fail(QStringLiteral("备份文件中有重复的条目“%1”").arg(joined));
         targets.insert(joined);
         p.extract = true;
-        needed += p.size;
+        // Claims near the largest number must not wrap around into a small sum.
+        needed = p.size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max() : needed + p.size;
     }
     requireSpace(folder, needed);
 
@@ -705,7 +729,13 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
         backup_info.total_md5 = hex(total);
 
         produceFileAtomically(archive, [&](const QString& tempPath) {
-            QuaZip zip(tempPath);
+            // Our own file, closed by us: the writer's last bytes leave its buffer only then, and a
+            // full disk must fail the backup there, not let a cut archive replace the old one.
+            QFile file(tempPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Error(QStringLiteral("无法创建文件“%1”：%2").arg(QDir::toNativeSeparators(archive), file.errorString()));
+            QuaZip zip(&file);
+            zip.setAutoClose(false);
             zip.setFileNameCodec("UTF-8");
             zip.setDataDescriptorWritingEnabled(false);
             if (!zip.open(QuaZip::mdCreate))
@@ -722,6 +752,9 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
             zip.close();
             if (zip.getZipError() != UNZ_OK)
                 throw Error(QStringLiteral("无法写入文件“%1”（ZIP 错误 %2）").arg(QDir::toNativeSeparators(archive)).arg(zip.getZipError()));
+            if (!file.flush() || file.error() != QFileDevice::NoError)
+                throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(archive), file.errorString()));
+            file.close();
         });
     } catch (...) {
         showCritical(nullptr, QStringLiteral("备份失败"),
@@ -757,14 +790,14 @@ bool BackupRestore::restore(const QString& zip_path, const RestoreOptions& optio
             const QString source = temp.path() + QLatin1Char('/') + item.name;
             const bool first = !seen.contains(item.name);
             seen.insert(item.name);
-            if (!first || !accepted.contains(item.name)) throw RestoreFailure(Kind::ItemMissing, source);
+            if (!first || !accepted.contains(item.name)) throw RestoreFailure(Kind::ItemMissing, QDir::toNativeSeparators(source));
             const QFileInfo fi(source);
             if (!fi.exists()) {
                 // A folder that held no file leaves no entry; it comes back empty.
                 if (declaredKind(item) == ItemKind::Folder && item.md5 == emptyDigest()) QDir().mkpath(source);
-                else throw RestoreFailure(Kind::ItemMissing, source);
+                else throw RestoreFailure(Kind::ItemMissing, QDir::toNativeSeparators(source));
             } else if ((declaredKind(item) == ItemKind::File) != fi.isFile()) {
-                throw RestoreFailure(Kind::ItemMissing, source);
+                throw RestoreFailure(Kind::ItemMissing, QDir::toNativeSeparators(source));
             }
             if (get_md5(source) != item.md5) throw RestoreFailure(Kind::Tampered, item.name);
         }

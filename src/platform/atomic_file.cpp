@@ -1,6 +1,6 @@
 #include "platform/atomic_file.h"
 
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace kiv {
 
@@ -40,13 +45,13 @@ void produceFileAtomically(const QString& path, const std::function<void(const Q
     // A temporary file is created private; the result gets the usual permissions.
     QFile::setPermissions(tempPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // std::rename replaces an existing target atomically on POSIX; on Windows
-    // QFile::rename refuses to replace, so remove first there.
+    // Both replace an existing target in one step, so the old file is never gone before the new
+    // one is in place (QFile::rename refuses to replace on Windows).
 #ifdef Q_OS_WIN
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw Error(QStringLiteral("无法替换文件“%1”").arg(path));
-    if (!QFile::rename(tempPath, path))
-        throw Error(QStringLiteral("无法写入文件“%1”").arg(path));
+    const std::wstring from = QDir::toNativeSeparators(tempPath).toStdWString();
+    const std::wstring to = QDir::toNativeSeparators(path).toStdWString();
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, qt_error_string(int(GetLastError()))));
 #else
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));

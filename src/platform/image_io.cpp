@@ -1,6 +1,6 @@
 #include "platform/image_io.h"
 
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "platform/printing_qt.h"
 
 #include "platform/atomic_file.h"
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -95,9 +95,15 @@ QString handleError(const char* what)
 
 QString installedFamilyFor(const QString& face)
 {
+    if (!aliasOf(face)) return face;
+    return familyAmong(face, QFontDatabase().families());
+}
+
+QString familyAmong(const QString& face, const QStringList& installed)
+{
     const FaceAlias* a = aliasOf(face);
-    if (!a) return face;
-    const QStringList installed = QFontDatabase().families();
+    // Where the bill's own face exists (Windows), it prints in that face.
+    if (!a || installed.contains(face, Qt::CaseInsensitive)) return face;
     for (const char* f : a->families)
         if (f && installed.contains(QString::fromUtf8(f), Qt::CaseInsensitive)) return QString::fromUtf8(f);
     return face;

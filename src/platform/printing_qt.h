@@ -73,8 +73,10 @@ private:
 };
 
 // The installed family that stands in for a Windows face name (宋体, 黑体, 楷体, 仿宋 ...);
-// other names come back unchanged.
+// the face itself where it is installed; other names come back unchanged.
 QString installedFamilyFor(const QString& face);
+// The same choice among the given installed families.
+QString familyAmong(const QString& face, const QStringList& installed);
 
 // A font for a device and its unrounded design metrics in device pixels.
 struct DeviceFont {

@@ -1,6 +1,6 @@
 #include "platform/process.h"
 
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/user_dialogs.h"
 
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

@@ -1,5 +1,5 @@
 #pragma once
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <exception>
 

@@ -1,6 +1,7 @@
 #include "platform/xlsx_numbers.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -43,16 +44,17 @@ QString formatXlsxNumber(double value)
     return QString::fromLatin1(out.data(), int(out.size()));
 }
 
-QString xlsxSerialToDateTime(double serial, bool date1904)
+namespace {
+
+constexpr long long kLastSerial1900 = 2958466;  // 10000-01-01
+
+// Whole days after serial 0 and seconds into the day, as the workbook's system shows them;
+// the empty text past 9999-12-31.
+QString dayAndSecondText(long long days, long long secs, bool date1904)
 {
-    constexpr double kLastSerial1900 = 2958466.0;  // 10000-01-01
-    const double last = date1904 ? kLastSerial1900 - 1462 : kLastSerial1900;
-    if (!(serial >= 0) || serial >= last)
-        return QString();
-    const long long total = std::llround(serial * 86400.0);
-    long long days = total / 86400;
-    const long long secs = total % 86400;
-    if (days >= (long long)last)
+    days += secs / 86400;
+    secs %= 86400;
+    if (days < 0 || days >= (date1904 ? kLastSerial1900 - 1462 : kLastSerial1900))
         return QString();
     const QString time = QStringLiteral(" %1:%2:%3")
                              .arg(secs / 3600, 2, 10, QLatin1Char('0'))
@@ -70,6 +72,82 @@ QString xlsxSerialToDateTime(double serial, bool date1904)
         date = QDate(1899, 12, 31).addDays(days);
     }
     return date.toString(QStringLiteral("yyyy-MM-dd")) + time;
+}
+
+}  // namespace
+
+QString xlsxSerialToDateTime(double serial, bool date1904)
+{
+    const double last = double(date1904 ? kLastSerial1900 - 1462 : kLastSerial1900);
+    if (!(serial >= 0) || serial >= last)
+        return QString();
+    const long long total = std::llround(serial * 86400.0);
+    return dayAndSecondText(total / 86400, total % 86400, date1904);
+}
+
+QString xlsxIsoToDateTime(const QString& text, bool date1904)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(?:(\d{4})-(\d{2})-(\d{2}))?(?:(?:^T?|(?<=\d)[T ])(\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
+        R"((?:Z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    const bool hasDate = m.hasMatch() && !m.captured(1).isEmpty();
+    const bool hasTime = m.hasMatch() && !m.captured(4).isEmpty();
+    if (!hasDate && !hasTime)
+        return QString();
+    long long days = 0;  // after serial 0
+    if (hasDate) {
+        const int y = m.captured(1).toInt();
+        const int mo = m.captured(2).toInt();
+        const int d = m.captured(3).toInt();
+        if (!date1904 && y == 1900 && mo == 2 && d == 29) {
+            days = 60;
+        } else {
+            const QDate date(y, mo, d);
+            if (!date.isValid())
+                return QString();
+            if (date1904) {
+                days = QDate(1904, 1, 1).daysTo(date);
+            } else {
+                days = QDate(1899, 12, 31).daysTo(date);
+                if (days >= 60)
+                    ++days;
+            }
+        }
+    }
+    long long secs = 0;
+    if (hasTime) {
+        const int h = m.captured(4).toInt();
+        const int mi = m.captured(5).toInt();
+        const int sec = m.captured(6).toInt();
+        const bool fraction = m.captured(7).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        if (h > 24 || mi > 59 || sec > 59 || (h == 24 && (mi || sec || fraction)))
+            return QString();
+        secs = h * 3600LL + mi * 60LL + sec;
+        if (!m.captured(7).isEmpty() && m.captured(7).at(0) >= QLatin1Char('5'))
+            ++secs;  // half a second or more rounds up, as serials do
+    }
+    return dayAndSecondText(days, secs, date1904);
+}
+
+QString plainIntegerText(std::string_view t)
+{
+    bool negative = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty())
+        return QString();
+    for (const char c : t) {
+        if (c < '0' || c > '9')
+            return QString();
+    }
+    const std::size_t first = t.find_first_not_of('0');
+    if (first == std::string_view::npos)
+        return QStringLiteral("0");
+    const std::string_view digits = t.substr(first);
+    return (negative ? QStringLiteral("-") : QString()) + QString::fromLatin1(digits.data(), int(digits.size()));
 }
 
 bool isBuiltinDateFormat(int id)

@@ -2,9 +2,8 @@
 
 #include "platform/xlsx_numbers.h"
 #include "platform/xlsx_xml.h"
-#include "tables/error.h"
+#include "platform/error.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
@@ -335,7 +334,9 @@ QString numberText(const std::string& raw, bool isDate, bool date1904)
         if (!dt.isEmpty())
             return dt;
     }
-    return formatXlsxNumber(d);
+    // A double holds 15 to 17 digits; a long account number written as a whole number keeps all.
+    const QString whole = plainIntegerText(t);
+    return whole.isEmpty() ? formatXlsxNumber(d) : whole;
 }
 
 QString cellText(std::string_view type, const std::string& value, bool hasValue, const QString& inlineText,
@@ -364,8 +365,8 @@ QString cellText(std::string_view type, const std::string& value, bool hasValue,
     if (type == "e")
         return fromUtf8(value);
     if (type == "d") {
-        const QDateTime dt = QDateTime::fromString(fromUtf8(value).trimmed(), Qt::ISODate);
-        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : fromUtf8(value);
+        const QString dt = xlsxIsoToDateTime(fromUtf8(value), ctx.date1904);
+        return dt.isEmpty() ? fromUtf8(value) : dt;
     }
     return numberText(value, isDate, ctx.date1904);
 }
@@ -382,6 +383,7 @@ std::vector<Cell> readSheetCells(Package& pkg, const QString& part, const SheetC
         return cells;  // a chart sheet or an empty worksheet
     int row = 0;
     int col = 0;
+    qint64 textBytes = 0;
     std::string value;
     while (xml.next() && !xml.isEnd("sheetData")) {
         if (xml.isStart("row")) {
@@ -427,6 +429,10 @@ std::vector<Cell> readSheetCells(Package& pkg, const QString& part, const SheetC
             if (!text.isEmpty()) {
                 if (qint64(cells.size()) >= limits.maxCells)
                     fail(QStringLiteral("单元格超过%1个，已拒绝").arg(limits.maxCells));
+                // Cells sharing one string cost nothing here, but each becomes its own text later.
+                textBytes += 2 * qint64(text.size());
+                if (textBytes > limits.maxTextBytes)
+                    fail(QStringLiteral("单元格文本合计超过%1 MB，已拒绝").arg(limits.maxTextBytes >> 20));
                 cells.push_back({row, col, std::move(text)});
             }
         }
@@ -469,8 +475,7 @@ QVector<QStringList> readWorkbook(const QString& path, const XlsxLimits& limits)
     if (workbookPart.isEmpty() || !pkg.has(workbookPart))
         workbookPart = QStringLiteral("xl/workbook.xml");
 
-    QString firstSheetId;
-    bool sawSheet = false;
+    QStringList sheetIds;
     bool date1904 = false;
     {
         XmlScanner xml(pkg.read(workbookPart), workbookPart);
@@ -479,22 +484,36 @@ QVector<QStringList> readWorkbook(const QString& path, const XlsxLimits& limits)
                 const QString v = xml.attributeText("date1904").trimmed();
                 date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             } else if (xml.isStart("sheet")) {
-                firstSheetId = xml.relationshipId();
-                sawSheet = true;
-                break;  // workbookPr comes before the sheets
+                sheetIds << xml.relationshipId();
+            } else if (xml.isEnd("sheets")) {
+                break;
             }
         }
     }
-    if (!sawSheet)
+    if (sheetIds.isEmpty())
         fail(QStringLiteral("工作簿中没有工作表"));
 
+    // The first sheet that holds cells: chart sheets and dialog sheets are passed over.
     const QString folder = folderOf(workbookPart);
     const std::vector<Relationship> rels = readRelationships(pkg, relsPartOf(workbookPart), folder);
     QString sheetPart;
-    for (const Relationship& r : rels) {
-        if (!firstSheetId.isEmpty() && r.id == firstSheetId)
-            sheetPart = r.target;
+    bool onlyCharts = false;
+    for (int i = 0; i < sheetIds.size() && sheetPart.isEmpty(); ++i) {
+        const auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship& r) {
+            return !sheetIds[i].isEmpty() && r.id == sheetIds[i];
+        });
+        if (rel == rels.end()) {
+            if (i == 0)
+                break;  // no usable relationships: the usual first sheet below
+            continue;
+        }
+        const bool noCells = rel->type.endsWith(QLatin1String("/chartsheet")) || rel->type.endsWith(QLatin1String("/dialogsheet"));
+        onlyCharts = noCells;
+        if (!noCells)
+            sheetPart = rel->target;
     }
+    if (onlyCharts)
+        fail(QStringLiteral("工作簿中没有含单元格的工作表"));
     if (sheetPart.isEmpty() && pkg.has(folder + QStringLiteral("worksheets/sheet1.xml")))
         sheetPart = folder + QStringLiteral("worksheets/sheet1.xml");
     if (sheetPart.isEmpty())

@@ -1,7 +1,7 @@
 #include "platform/xlsx.h"
 
 #include "platform/atomic_file.h"
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include <QFile>
 #include <QRegularExpression>

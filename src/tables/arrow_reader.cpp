@@ -239,12 +239,15 @@ public:
         return b;
     }
 
-    FieldNode nextNode()
+    // `nullType`: a column of the Null type, whose cells are all null whatever its node says
+    // (Arrow JS writes -1 there in later batches).
+    FieldNode nextNode(bool nullType = false)
     {
         if (nextNode_ >= nodes_.size()) fail(QStringLiteral("数据批次缺少列"));
         const uint8_t* p = nodes_.element(nextNode_++);
         FieldNode n{loadLE<int64_t>(p), loadLE<int64_t>(p + 8)};
         if (n.length != length_) fail(QStringLiteral("列的行数与数据批次不符"));
+        if (nullType) n.nullCount = n.length;
         if (n.nullCount < 0 || n.nullCount > n.length) fail(QStringLiteral("空值个数无效"));
         return n;
     }
@@ -468,7 +471,7 @@ private:
 // Appends the cells of one column (not dictionary-encoded) of `batch` to `out`.
 void readValues(Batch& batch, const ValueType& type, QVector<QString>& out, NullBudget& nullBudget, Scratch* scratch)
 {
-    const FieldNode node = batch.nextNode();
+    const FieldNode node = batch.nextNode(type.kind == Kind::Null);
     const size_t n = size_t(node.length);
     if (type.kind == Kind::Null) {
         nullBudget.spend(node.length);
@@ -539,7 +542,7 @@ int bufferCount(const FieldInfo& f)
 // Skips a column that is not kept: its nodes and buffers are passed over unread.
 void skipColumn(Batch& batch, const FieldInfo& f)
 {
-    batch.nextNode();
+    batch.nextNode(!f.encoded && f.type.kind == Kind::Null);
     for (int i = 0; i < bufferCount(f); ++i) batch.skipBuffer();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -72,14 +73,29 @@ void appendUtf8(std::string& out, const QString& s)
     out.resize(size_t(o - out.data()));
 }
 
+// The cell as a whole number over the full Int64 range; digits of any script count.
 qint64 wholeNumber(const Table& table, int col, int row)
 {
     const QString& text = table.cell(row, col);
     const bool negative = text.startsWith(QLatin1Char('-'));
+    std::string ascii = negative ? "-" : "";
+    bool digits = text.size() > (negative ? 1 : 0);
+    for (int i = negative ? 1 : 0; digits && i < text.size(); ++i) {
+        uint cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const int d = QChar::category(cp) == QChar::Number_DecimalDigit ? QChar::digitValue(cp) : -1;
+        if (d < 0) digits = false;
+        else ascii.push_back(char('0' + d));
+    }
     qint64 v = 0;
-    if (!parseUnicodeDigits(negative ? text.mid(1) : text, &v))
+    const char* end = ascii.data() + ascii.size();
+    const auto [stop, ec] = std::from_chars(ascii.data(), end, v);
+    if (!digits || ec != std::errc() || stop != end)
         throw TableError(QStringLiteral("列“%1”第 %2 行的值“%3”不是整数").arg(table.columnName(col)).arg(row + 1).arg(text));
-    return negative ? -v : v;
+    return v;
 }
 
 // One buffer of a record batch body: LZ4 frame behind its inflated length; empty stays empty.
@@ -96,11 +112,15 @@ std::string compressed(const char* data, size_t size)
     return out;
 }
 
-// A column's part of a record batch: its null count and its buffers, compressed.
+// A column's part of a record batch: its null count and its buffers, compressed. A text
+// column whose text would pass what a reader accepts in one buffer stops early and says how
+// many of the rows fit.
 struct EncodedColumn {
     int64_t nulls = 0;
     std::vector<std::string> buffers;
+    int rowsThatFit = -1;
 };
+static_assert(kMaxBufferSize <= std::numeric_limits<int32_t>::max(), "text offsets are 32-bit");
 
 EncodedColumn encodeColumn(const Table& table, int c, int first, int count)
 {
@@ -127,8 +147,10 @@ EncodedColumn encodeColumn(const Table& table, int c, int first, int count)
         // Cells of a column lie all over the heap; fetching ahead hides the misses.
         if (r + kPrefetch < first + count) __builtin_prefetch(const_cast<QString&>(cells.at(r + kPrefetch)).data_ptr());
         appendUtf8(chars, cells.at(r));
-        if (chars.size() > size_t(std::numeric_limits<int32_t>::max()))
-            throw TableError(QStringLiteral("列“%1”的文本过长").arg(table.columnName(c)));
+        if (chars.size() > size_t(kMaxBufferSize)) {
+            out.rowsThatFit = r - first;
+            return out;
+        }
         appendLE<int32_t>(offsets, int32_t(chars.size()));
     }
     out.buffers.push_back({});  // no validity bitmap: empty texts are texts, not nulls
@@ -215,9 +237,25 @@ Block appendMessage(std::string& out, const std::string& metadata, const std::st
     return block;
 }
 
-Block appendRecordBatch(std::string& out, const Table& table, int first, int count)
+// Appends rows from `first` on, at most `count` of them, and sets `count` to the rows taken:
+// fewer when a text column would not fit one buffer.
+Block appendRecordBatch(std::string& out, const Table& table, int first, int& count)
 {
-    const std::vector<EncodedColumn> columns = encodeColumns(table, first, count);
+    std::vector<EncodedColumn> columns = encodeColumns(table, first, count);
+    int fit = count;
+    int tightest = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].rowsThatFit >= 0 && columns[c].rowsThatFit < fit) {
+            fit = columns[c].rowsThatFit;
+            tightest = int(c);
+        }
+    }
+    if (fit < count) {
+        if (fit == 0)
+            throw TableError(QStringLiteral("列“%1”第 %2 行的文本过长，无法保存").arg(table.columnName(tightest)).arg(first + 1));
+        count = fit;
+        columns = encodeColumns(table, first, count);
+    }
     std::string nodes, buffers, body;
     size_t bufferCount = 0;
     for (const EncodedColumn& col : columns) {
@@ -274,7 +312,7 @@ QByteArray encode(const Table& table)
     std::vector<Block> batches;
     int first = 0;
     do {
-        const int count = std::min(kBatchRows, table.rowCount() - first);
+        int count = std::min(kBatchRows, table.rowCount() - first);
         batches.push_back(appendRecordBatch(out, table, first, count));
         first += count;
     } while (first < table.rowCount());

@@ -6,7 +6,10 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <numeric>
 
 namespace kiv {
 
@@ -17,14 +20,21 @@ BgkLoad::BgkLoad(const QString& pathfile_, QTableWidget* bgk_i_, const QStringLi
 {
 }
 
-Table BgkLoad::viewRows(const Table& stored) const
+QVector<int> BgkLoad::viewRows(const Table& stored) const
 {
-    if (t_i != QLatin1String("t1")) return stored;
+    QVector<int> shown;
+    if (t_i != QLatin1String("t1")) {
+        shown.resize(stored.rowCount());
+        std::iota(shown.begin(), shown.end(), 0);
+        return shown;
+    }
     if (!date1 || !date2) throw TableError(QStringLiteral("读取开票数据时缺少日期范围"));
     const QVector<QString>& dates = stored.column(QStringLiteral("日期"));  // throws when absent
     const QString& low = *date1;
     const QString& high = *date2;
-    return stored.filtered([&](int r) { return low <= dates.at(r) && dates.at(r) <= high; }).reversed();
+    for (int r = stored.rowCount() - 1; r >= 0; --r)
+        if (low <= dates.at(r) && dates.at(r) <= high) shown.push_back(r);
+    return shown;
 }
 
 void BgkLoad::clearRows()
@@ -41,35 +51,58 @@ void BgkLoad::bgk_load()
         showInformation(this, QStringLiteral("提示"), QStringLiteral("无数据文件！"));
         return;
     }
-    const Table rows = viewRows(readTableFile(pathfile));
-    if (rows.rowCount() == 0) {
+    Table stored;
+    QVector<int> shown;  // positions in the file, in the order shown
+    try {
+        stored = readTableFile(pathfile);
+        shown = viewRows(stored);
+    } catch (...) {
+        clearRows();  // never leave the rows of the file shown before
+        throw;
+    }
+    if (shown.isEmpty()) {
         showInformation(this, QStringLiteral("提示"), QStringLiteral("无数据！"));
         clearRows();
         return;
     }
 
-    const int rowCount = rows.rowCount();
-    const int columnCount = rows.columnCount();
+    const int rowCount = shown.size();
+    const int columnCount = stored.columnCount();
+    const int oldRows = bgk_i->rowCount();  // only cells of the old size can have items
+    const int oldColumns = bgk_i->columnCount();
     bgk_i->setRowCount(rowCount);
     bgk_i->setColumnCount(columnCount);
     const bool records = t_i == QLatin1String("t1");
     const bool templates = t_i == QLatin1String("t4");
-    bgk_i->setHorizontalHeaderLabels(templates ? rows.columnNames() : str_bt);
+    bgk_i->setHorizontalHeaderLabels(templates ? stored.columnNames() : str_bt);
 
-    // Items get text and alignment before they enter the view, so no change signal fires per property.
-    QVector<int> alignments(columnCount, 0);
+    // One prototype item per column carries the alignment; each cell's item is a copy of it
+    // with the cell's text, which shares its data. A cell that already has an item takes the
+    // prototype's whole contents, so it ends as a new item would, without a new allocation.
+    // The model stays quiet meanwhile: at 100,000 rows a change signal per item costs as much
+    // as the items themselves. The view hears of them once.
+    std::vector<QTableWidgetItem> prototypes(static_cast<size_t>(columnCount));
     for (int j = 0; j < columnCount; ++j) {
-        if (records && j == 2) alignments[j] = Qt::AlignCenter;
-        if (records && j == 3) alignments[j] = Qt::AlignRight | Qt::AlignVCenter;
-        if (templates) alignments[j] = j == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        int alignment = 0;
+        if (records && j == 2) alignment = Qt::AlignCenter;
+        if (records && j == 3) alignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (templates) alignment = j == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        if (alignment) prototypes[size_t(j)].setTextAlignment(alignment);
     }
-    for (int i = 0; i < rowCount; ++i) {
-        for (int j = 0; j < columnCount; ++j) {
-            auto* item = new QTableWidgetItem(rows.cell(i, j));
-            if (alignments[j]) item->setTextAlignment(alignments[j]);
-            bgk_i->setItem(i, j, item);
+    {
+        const QSignalBlocker quiet(bgk_i->model());
+        for (int i = 0; i < rowCount; ++i) {
+            for (int j = 0; j < columnCount; ++j) {
+                QTableWidgetItem& prototype = prototypes[size_t(j)];
+                prototype.setText(stored.cell(shown.at(i), j));
+                if (QTableWidgetItem* item = i < oldRows && j < oldColumns ? bgk_i->item(i, j) : nullptr)
+                    *item = prototype;
+                else
+                    bgk_i->setItem(i, j, new QTableWidgetItem(prototype));
+            }
         }
     }
+    Q_EMIT bgk_i->model()->dataChanged(bgk_i->model()->index(0, 0), bgk_i->model()->index(rowCount - 1, columnCount - 1));
 
     bgk_i->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bgk_i->setSelectionBehavior(QAbstractItemView::SelectRows);

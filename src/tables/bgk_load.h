@@ -2,6 +2,7 @@
 // The table loader: shows one table file in one table widget of a page.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 #include <optional>
 
@@ -20,7 +21,7 @@ public:
 
     // One load. A missing file and an empty result are reported in a box with this object as
     // parent; a file that cannot be read, and a "t1" load without both bounds or without the
-    // column "日期", throw Error to the caller.
+    // column "日期", empty the view's rows and throw Error to the caller.
     void bgk_load();
 
     const QString pathfile;
@@ -31,7 +32,7 @@ public:
     const std::optional<QString> date2;
 
 private:
-    Table viewRows(const Table& stored) const;
+    QVector<int> viewRows(const Table& stored) const;
     void clearRows();
 };
 

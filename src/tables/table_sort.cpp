@@ -126,6 +126,28 @@ std::vector<int> textKeyRanks(const QVector<QString>& texts)
 
 }  // namespace
 
+namespace {
+
+QVector<int> orderOfCells(const QVector<QString>& cells, bool numeric, bool ascending)
+{
+    if (numeric) {
+        std::vector<double> keys(size_t(cells.size()));
+        for (int r = 0; r < cells.size(); ++r) keys[size_t(r)] = numericSortKey(cells.at(r));
+        return stableOrder(keys, ascending);
+    }
+    return stableOrder(textKeyRanks(cells), ascending);
+}
+
+// Whether an item's alignment is `wanted` (0: none set), without the general QVariant compare.
+bool hasAlignment(const QTableWidgetItem* item, int wanted)
+{
+    const QVariant a = item->data(Qt::TextAlignmentRole);
+    if (!wanted) return !a.isValid();
+    return a.userType() == QMetaType::Int && *static_cast<const int*>(a.constData()) == wanted;
+}
+
+}  // namespace
+
 QVector<int> sortedRowOrder(const QVector<QStringList>& rows, const QVector<int>& numericColumns,
                             int sortColumn, bool ascending)
 {
@@ -134,56 +156,83 @@ QVector<int> sortedRowOrder(const QVector<QStringList>& rows, const QVector<int>
         const QStringList& row = rows.at(r);
         if (sortColumn >= 0 && sortColumn < row.size()) cells[r] = row.at(sortColumn);
     }
-    if (numericColumns.contains(sortColumn)) {
-        std::vector<double> keys(size_t(rows.size()));
-        for (int r = 0; r < rows.size(); ++r) keys[size_t(r)] = numericSortKey(cells.at(r));
-        return stableOrder(keys, ascending);
-    }
-    return stableOrder(textKeyRanks(cells), ascending);
+    return orderOfCells(cells, numericColumns.contains(sortColumn), ascending);
 }
 
 void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, int& clickCounter,
               bool recordsAlignment)
 {
-    table->horizontalHeader()->setSortIndicatorShown(true);
-    const int rowCount = table->rowCount();
-    const int columnCount = table->columnCount();
-    QVector<QStringList> keyCells;
-    keyCells.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
-        const QTableWidgetItem* item = col_index >= 0 && col_index < columnCount ? table->item(r, col_index) : nullptr;
-        keyCells << QStringList{item ? item->text() : QString()};
-    }
+    QHeaderView* header = table->horizontalHeader();
+    header->setSortIndicatorShown(true);
     ++clickCounter;
     const bool ascending = clickCounter % 2 != 0;
+    // The header flipped its own arrow on the click; it shows what is applied instead.
+    header->setSortIndicator(col_index, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const int rowCount = table->rowCount();
+    const int columnCount = table->columnCount();
     if (rowCount == 0 || columnCount == 0) return;
-    const QVector<int> order = sortedRowOrder(keyCells, int_col.contains(col_index) ? QVector<int>{0} : QVector<int>{},
-                                              0, ascending);
 
-    // The rows' items move to their new places instead of being made anew: at 100,000 rows new
-    // items cost several times the sort. The fillers of these views set only texts and
-    // alignment, and the alignment is reset below, so every cell ends as a fresh item would.
-    // Signals stay quiet while cells change one by one and the view hears of it once.
+    // Items stay where they are and take over the contents of the item of their new row: an
+    // item's assignment shares its data and involves neither the model nor its signals, where
+    // moving 800,000 items through takeItem and setItem costs several times the sort. The
+    // fillers of these views set only texts and alignment, and the alignment is put right
+    // below, so every cell ends as a fresh item would. The view hears of the change once.
     const bool selfSorting = table->isSortingEnabled();
     if (selfSorting) table->setSortingEnabled(false);  // it also hides the indicator
     QAbstractItemModel* model = table->model();
     {
         const QSignalBlocker quiet(model);
-        std::vector<QTableWidgetItem*> items(size_t(rowCount) * size_t(columnCount));
-        for (int r = 0; r < rowCount; ++r)
-            for (int c = 0; c < columnCount; ++c) items[size_t(r) * size_t(columnCount) + size_t(c)] = table->takeItem(r, c);
-        const QVariant centred{int(Qt::AlignCenter)};
-        const QVariant rightAligned(int(Qt::AlignRight | Qt::AlignVCenter));
+        std::vector<QTableWidgetItem*> cells(size_t(rowCount) * size_t(columnCount));
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < columnCount; ++c) {
-                QTableWidgetItem* item = items[size_t(order.at(r)) * size_t(columnCount) + size_t(c)];
-                if (!item) item = new QTableWidgetItem(QString());
-                table->setItem(r, c, item);
-                const QVariant alignment = recordsAlignment && c == 2 ? centred
-                                           : recordsAlignment && c == 3 ? rightAligned
-                                                                        : QVariant();
-                if (item->data(Qt::TextAlignmentRole) != alignment) item->setData(Qt::TextAlignmentRole, alignment);
+                QTableWidgetItem* item = table->item(r, c);
+                if (!item) {
+                    item = new QTableWidgetItem(QString());
+                    table->setItem(r, c, item);
+                }
+                cells[size_t(r) * size_t(columnCount) + size_t(c)] = item;
             }
+        }
+        auto at = [&](int r, int c) { return cells[size_t(r) * size_t(columnCount) + size_t(c)]; };
+
+        QVector<QString> keyCells(rowCount);
+        if (col_index >= 0 && col_index < columnCount)
+            for (int r = 0; r < rowCount; ++r) keyCells[r] = at(r, col_index)->text();
+        const QVector<int> order = orderOfCells(keyCells, int_col.contains(col_index), ascending);
+
+        std::vector<int> wanted(size_t(columnCount), 0);
+        if (recordsAlignment && columnCount > 2) wanted[2] = int(Qt::AlignCenter);
+        if (recordsAlignment && columnCount > 3) wanted[3] = int(Qt::AlignRight | Qt::AlignVCenter);
+        auto alignRow = [&](int r) {
+            for (int c = 0; c < columnCount; ++c) {
+                QTableWidgetItem* item = at(r, c);
+                const int w = wanted[size_t(c)];
+                if (!hasAlignment(item, w)) item->setData(Qt::TextAlignmentRole, w ? QVariant(w) : QVariant());
+            }
+        };
+        // Rows follow the cycles of the permutation, each written while its items are in the
+        // cache; one row's contents wait aside.
+        std::vector<QTableWidgetItem> held(static_cast<size_t>(columnCount));
+        std::vector<bool> placed(static_cast<size_t>(rowCount), false);
+        for (int start = 0; start < rowCount; ++start) {
+            if (placed[size_t(start)]) continue;
+            placed[size_t(start)] = true;
+            if (order.at(start) == start) {
+                alignRow(start);
+                continue;
+            }
+            for (int c = 0; c < columnCount; ++c) held[size_t(c)] = *at(start, c);
+            int row = start;
+            for (int from = order.at(row); from != start; row = from, from = order.at(row)) {
+                placed[size_t(from)] = true;
+                // The cycle's next rows are known: their items are fetched while this one is written.
+                const int ahead = order.at(order.at(from));
+                for (int c = 0; c < columnCount; ++c) __builtin_prefetch(at(ahead, c), 1);
+                for (int c = 0; c < columnCount; ++c) *at(row, c) = *at(from, c);
+                alignRow(row);
+            }
+            for (int c = 0; c < columnCount; ++c) *at(row, c) = held[size_t(c)];
+            alignRow(row);
         }
     }
     Q_EMIT model->dataChanged(model->index(0, 0), model->index(rowCount - 1, columnCount - 1));

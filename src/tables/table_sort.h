@@ -29,7 +29,7 @@ QVector<int> sortedRowOrder(const QVector<QStringList>& rows, const QVector<int>
                             int sortColumn, bool ascending);
 
 // The header-click sort of a table widget. Advances `clickCounter` (odd: ascending, even:
-// descending), switches the sort indicator on, and puts the rows in their new order with
+// descending), switches the sort indicator on and sets it to this column and direction, and puts the rows in their new order with
 // the loader's alignment: `recordsAlignment` gives column 2 centred and column 3
 // right-aligned as the records view has them, every other cell none. A cell without an
 // item reads as, and becomes, an empty text.

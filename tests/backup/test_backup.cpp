@@ -12,6 +12,10 @@
 
 #include <quazip5/quazipfileinfo.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using kiv::BackupRestore;
 using kivtest::md5Hex;
 using kivtest::writeFile;
@@ -158,4 +162,51 @@ TEST_F(Backup, AFolderReachedThroughALinkIsStillInside)
     backup(at("alias/b.zip"));
     EXPECT_EQ(dialogs.last().title, QStringLiteral("备份失败"));
     EXPECT_FALSE(QFileInfo::exists(at("data/b.zip")));
+}
+
+namespace {
+
+// Files of this process cannot grow beyond `bytes` while it lives: a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Backup, ADiskThatFillsAtTheEndFailsAndKeepsTheOldArchive)
+{
+    writeFile(at("data/data.feather"), QByteArray(100000, 'r'));
+    writeFile(at("data/b.feather"), "b");
+    backup(at("first.zip"));
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    const qint64 whole = QFileInfo(at("first.zip")).size();
+    writeFile(at("out.zip"), "an earlier archive");
+    dialogs.shown.clear();
+
+    {
+        // Room for the entries, not for the end of the archive's directory.
+        FileSizeLimit full(whole - 40);
+        backup(at("out.zip"));
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("备份失败"));
+    EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("创建备份文件失败:\n"))) << qPrintable(dialogs.last().text);
+    EXPECT_EQ(kivtest::fileBytes(at("out.zip")), QByteArray("an earlier archive"));
 }

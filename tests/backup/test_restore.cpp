@@ -93,6 +93,26 @@ TEST_F(Restore, SmallAndLargeFilesComeBackIntact)
     EXPECT_TRUE(snapshot(box.work()) == backedUp);
 }
 
+TEST_F(Restore, LinkedFilesComeBackAsThePlainFilesTheyPointedTo)
+{
+    // The backup reads through a link; its entry must not claim to be one, or the restore
+    // refuses an archive that was reported made.
+    writeFile(box.root.path() + "/elsewhere/records.feather", "linked records");
+    writeFile(box.root.path() + "/elsewhere/workbook.xlsx", "linked workbook");
+    ASSERT_TRUE(QDir().mkpath(box.work() + "/data"));
+    ASSERT_TRUE(QFile::link(box.root.path() + "/elsewhere/records.feather", box.work() + "/data/data.feather"));
+    ASSERT_TRUE(QFile::link(box.root.path() + "/elsewhere/workbook.xlsx", box.work() + "/" + kWorkbook));
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    QDir(box.root.path() + "/elsewhere").removeRecursively();
+    dialogs.yesNoAnswers << true;
+
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    EXPECT_EQ(snapshot(box.work()), (QMap<QString, QByteArray>{{"data", "<dir>"},
+                                                               {"data/data.feather", "linked records"},
+                                                               {kWorkbook, "linked workbook"}}));
+}
+
 TEST_F(Restore, AnEmptyFolderItemComesBackEmpty)
 {
     kivtest::fillWorkFolder(box.work());
@@ -152,6 +172,7 @@ TEST_F(Restore, RefusesDamagedOrAlteredArchivesBeforeAnythingChanges)
     };
     const Case cases[] = {
         {"no manifest", dataEntries(), QStringLiteral("备份文件已损坏")},
+        {"no entry at all", {}, QStringLiteral("备份文件已损坏")},
         {"manifest below a folder", dataEntries() << ZipEntry{"data/backup.json", kivtest::manifestBytes({data})},
          QStringLiteral("备份文件已损坏")},
         {"manifest not JSON", dataEntries() << ZipEntry{"backup.json", "{\"items\": ["}, failed},
@@ -242,26 +263,40 @@ TEST_F(Restore, AnEntryClaimingMoreThanTheFreeSpaceIsRefusedBeforeExtraction)
 {
     // A few bytes of Deflate that claim a petabyte: nothing may be unpacked at all.
     const QByteArray raw = QByteArray::fromHex("4b4c4a0600");  // "abc"
-    {
-        QuaZip zip(box.archive());
-        zip.setZip64Enabled(true);
-        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-        QuaZipNewInfo info(QStringLiteral("data/huge.feather"));
-        info.uncompressedSize = 1ULL << 50;
-        QuaZipFile out(&zip);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, nullptr, 0x352441c2, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true));
-        out.write(raw);
-        out.close();
-        QuaZipFile manifest(&zip);
-        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("backup.json"))));
-        manifest.write(kivtest::manifestBytes({{"data", "dir", kDataMd5}}));
-        manifest.close();
-        zip.close();
+    struct Case {
+        const char* what;
+        std::vector<quint64> claims;
+    };
+    const Case cases[] = {
+        {"a petabyte", {1ULL << 50}},
+        {"claims whose sum passes the largest number", {~0ULL >> 1, ~0ULL >> 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(box.archive());
+        {
+            QuaZip zip(box.archive());
+            zip.setZip64Enabled(true);
+            ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+            for (size_t i = 0; i < c.claims.size(); ++i) {
+                QuaZipNewInfo info(QStringLiteral("data/huge%1.feather").arg(i));
+                info.uncompressedSize = c.claims[i];
+                QuaZipFile out(&zip);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly, info, nullptr, 0x352441c2, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true));
+                out.write(raw);
+                out.close();
+            }
+            QuaZipFile manifest(&zip);
+            ASSERT_TRUE(manifest.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("backup.json"))));
+            manifest.write(kivtest::manifestBytes({{"data", "dir", kDataMd5}}));
+            manifest.close();
+            zip.close();
+        }
+        dialogs.yesNoAnswers << true;
+        EXPECT_FALSE(restore());
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
+        expectNothingBesideTheWorkFolder();
     }
-    dialogs.yesNoAnswers << true;
-    EXPECT_FALSE(restore());
-    EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
-    expectNothingBesideTheWorkFolder();
 }
 
 TEST_F(Restore, ANonArchiveOrAWrongTotalIsJudgedByItsItems)

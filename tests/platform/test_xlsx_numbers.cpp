@@ -64,6 +64,56 @@ TEST(XlsxNumbers, SerialsBecomeDateTimesInBothSystems)
             << c.serial << (c.date1904 ? " (1904)" : "");
 }
 
+TEST(XlsxNumbers, AnInstantReadsTheSameStoredAsIsoTextOrAsSerial)
+{
+    const struct {
+        const char* iso;
+        double serial;
+        bool date1904;
+        const char* text;
+    } cases[] = {
+        {"2024-03-14T09:26:53", 45365.39366898148, false, "2024-03-14 09:26:53"},
+        {"2024-03-14T09:26:53.6", 45365.393675925925, false, "2024-03-14 09:26:54"},  // fractions round
+        {"2024-03-14T09:26:53.4", 45365.39367361111, false, "2024-03-14 09:26:53"},
+        {"2024-03-14T23:59:59.7", 45365.99999652778, false, "2024-03-15 00:00:00"},
+        {"2024-03-14", 45365, false, "2024-03-14 00:00:00"},
+        {"10:30:00", 0.4375, false, "1899-12-31 10:30:00"},  // a time alone
+        {"10:30:00", 0.4375, true, "1904-01-01 10:30:00"},
+        {"1900-02-29T12:00:00", 60.5, false, "1900-02-29 12:00:00"},
+        {"1900-03-01", 61, false, "1900-03-01 00:00:00"},
+        {"2024-03-14T09:26:53", 43903.39366898148, true, "2024-03-14 09:26:53"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kiv::xlsxIsoToDateTime(QString::fromLatin1(c.iso), c.date1904), QString::fromLatin1(c.text)) << c.iso;
+        EXPECT_EQ(kiv::xlsxSerialToDateTime(c.serial, c.date1904), QString::fromLatin1(c.text)) << c.serial;
+    }
+    // Offsets are left as written; what is no ISO date-time gives nothing.
+    EXPECT_EQ(kiv::xlsxIsoToDateTime("2024-03-14T09:26:53+08:00", false), "2024-03-14 09:26:53");
+    EXPECT_EQ(kiv::xlsxIsoToDateTime(" 2024-03-14T09:26:53Z ", false), "2024-03-14 09:26:53");
+    for (const char* bad : {"", "abc", "2024-13-01", "2024-02-30", "25:00:00", "2024-03-1409:26", "1899-12-30", "24:00:01"})
+        EXPECT_EQ(kiv::xlsxIsoToDateTime(QString::fromLatin1(bad), false), QString()) << bad;
+}
+
+TEST(XlsxNumbers, PlainWholeNumbersKeepEveryDigit)
+{
+    const struct {
+        const char* raw;
+        const char* text;  // empty: not a plain whole number
+    } cases[] = {
+        {"6222021234567890123", "6222021234567890123"},
+        {"-0012", "-12"},
+        {"+7", "7"},
+        {"-0", "0"},
+        {"000", "0"},
+        {"1.0", ""},
+        {"1E3", ""},
+        {"-", ""},
+        {"", ""},
+        {"12 ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kiv::plainIntegerText(c.raw), QString::fromLatin1(c.text)) << c.raw;
+}
+
 TEST(XlsxNumbers, DateFormatsAreRecognised)
 {
     const struct {

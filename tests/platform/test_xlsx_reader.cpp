@@ -1,5 +1,5 @@
 #include "platform/xlsx.h"
-#include "tables/error.h"
+#include "platform/error.h"
 
 #include "test_paths.h"
 #include "test_xlsx_package.h"
@@ -117,6 +117,14 @@ const LayoutCase kLayouts[] = {
      "<c r='B1' t='str'><v>x\r\ny\rz&#13;</v></c></row>",
      {{"a&b<中文<x>&amp;", "x\ny\nz\r"}}},
     {"AnEmptySheetHasNoRows", "", {}},
+    {"IsoDateTimesFollowTheSerialRule",
+     "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-03-14T09:26:53.6</v></c><c r=\"B1\" t=\"d\"><v>10:30:00</v></c>"
+     "<c r=\"C1\" t=\"d\"><v>not a date</v></c></row>",
+     {{"2024-03-14 09:26:54", "1899-12-31 10:30:00", "not a date"}}},
+    {"WholeNumbersKeepEveryDigit",
+     "<row r=\"1\"><c r=\"A1\"><v>6222021234567890123</v></c><c r=\"B1\"><v> -0012 </v></c>"
+     "<c r=\"C1\"><v>1.5E+3</v></c><c r=\"D1\"><v>6.2220212345678902E+18</v></c></row>",
+     {{"6222021234567890123", "-12", "1500", "6222021234567890000"}}},
 };
 
 TEST_P(CellPlacement, Reads)
@@ -143,6 +151,36 @@ TEST(XlsxReader, FirstSheetIsTheOneTheWorkbookListsFirst)
         "</Relationships>";
     parts["xl/other/my data.xml"] = kivtest::sheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>");
     EXPECT_EQ(readParts(parts), (Rows{{"7"}}));
+}
+
+TEST(XlsxReader, ChartAndDialogSheetsBeforeTheFirstWorksheetArePassedOver)
+{
+    XlsxParts parts = minimalXlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    parts["xl/workbook.xml"] =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"图表\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"对话框\" sheetId=\"4\" r:id=\"rId4\"/>"
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    parts["xl/_rels/workbook.xml.rels"] =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId3\" Type=\"" + rel + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId4\" Type=\"" + rel + "dialogsheet\" Target=\"dialogsheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    parts["xl/chartsheets/sheet1.xml"] =
+        "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><drawing/></chartsheet>";
+    parts["xl/dialogsheets/sheet1.xml"] = kivtest::sheetXml("");
+    EXPECT_EQ(readParts(parts), (Rows{{"1"}}));
+
+    // Charts alone: no sheet to read.
+    parts["xl/workbook.xml"].replace("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>", "");
+    try {
+        readParts(parts);
+        FAIL() << "no error";
+    } catch (const kiv::Error& e) {
+        EXPECT_TRUE(e.message().contains("没有含单元格的工作表")) << e.what();
+    }
 }
 
 TEST(XlsxReader, FallsBackToSheet1WhenTheRelationshipsAreMissing)
@@ -279,6 +317,24 @@ TEST(XlsxReader, RefusesFilesThatAreNoWorkbook)
         SCOPED_TRACE(name.toStdString());
         EXPECT_THROW(readXlsxFirstSheet(dir.file(name)), kiv::Error);
     }
+}
+
+TEST(XlsxReader, CapsTheTextThatSharedStringsExpandTo)
+{
+    // One string of 2000 characters in 70,000 cells: a small file, 280 MB of cell text.
+    QByteArray sheet = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    for (int r = 2; r <= 70000; ++r) sheet += "<row><c t=\"s\"><v>0</v></c></row>";
+    XlsxParts parts = minimalXlsx(sheet);
+    parts["xl/sharedStrings.xml"] = kivtest::sharedStringsXml("<si><t>" + QByteArray(2000, 'x') + "</t></si>");
+    try {
+        readParts(parts);
+        FAIL() << "no error";
+    } catch (const kiv::Error& e) {
+        EXPECT_TRUE(e.message().contains("单元格文本合计超过256 MB")) << e.what();
+    }
+    kiv::XlsxLimits roomy;
+    roomy.maxTextBytes = qint64(300) << 20;
+    EXPECT_EQ(readParts(parts, roomy).size(), 70000);
 }
 
 TEST(XlsxReader, CapsEachPartAndTheCellCount)

@@ -189,6 +189,12 @@ TEST(FaceNames, WindowsFacesMapToInstalledCjkFamilies)
         EXPECT_TRUE(installed.contains(family, Qt::CaseInsensitive)) << face << " -> " << family.toStdString();
     }
     EXPECT_EQ(installedFamilyFor(QStringLiteral("Some Face")), "Some Face");
+    // Where the bill's own face is installed it wins over any stand-in.
+    EXPECT_EQ(familyAmong("宋体", {"Noto Serif CJK SC", "宋体"}), "宋体");
+    EXPECT_EQ(familyAmong("Microsoft YaHei", {"microsoft yahei", "Noto Sans CJK SC"}), "Microsoft YaHei");
+    EXPECT_EQ(familyAmong("SimSun", {"AR PL UMing CN", "Noto Serif CJK SC"}), "Noto Serif CJK SC");
+    EXPECT_EQ(familyAmong("楷体", {"Noto Serif CJK SC"}), "Noto Serif CJK SC");
+    EXPECT_EQ(familyAmong("仿宋", {}), "仿宋");
 }
 
 // A height is the character cell of the Windows face, which for the Chinese faces is one

@@ -8,11 +8,6 @@
 
 namespace kivtest {
 
-inline QString sharedFixture(const QString& name)
-{
-    return QStringLiteral(KIV_SHARED_FIXTURES "/") + name;
-}
-
 inline QString testFixture(const QString& name)
 {
     return QStringLiteral(KIV_TEST_FIXTURES "/") + name;

@@ -12,7 +12,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,6 +54,17 @@ protected:
     }
 
     static void clickHeader(QTableWidget* t, int section) { Q_EMIT t->horizontalHeader()->sectionClicked(section); }
+
+    // A click as the mouse gives it: the header flips its own arrow, then reports the click.
+    static void mouseClickHeader(QTableWidget* t, int section)
+    {
+        QHeaderView* h = t->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &release);
+    }
 
     static void selectRow(QTableWidget* t, int r)
     {
@@ -151,6 +164,24 @@ TEST_F(TableViews, DamagedFilesEndInAnErrorBox)
     EXPECT_EQ(dialogs.shown[2].title, "错误");
 }
 
+TEST_F(TableViews, AFileThatCannotBeReadEmptiesTheViewSoNothingStaleIsExported)
+{
+    kiv::writeTableFile(kiv::file_skdw, Table::fromRows(kiv::UNIT_FIELDS, {{"收款甲", "1", "", ""}}));
+    damage(kiv::file_fkdw);
+    MyKiv& w = window();
+    w.t0_an_yhxx->click();
+    ASSERT_EQ(w.t2_bgk->rowCount(), 1);
+    w.t2_dx_2->click();  // the payers' file is damaged
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(w.t2_bgk->rowCount(), 0);
+
+    dialogs.shown.clear();
+    dialogs.fileAnswers << work.file("stale");
+    w.t2_an_dc->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"无数据导出！"});
+    EXPECT_FALSE(QFile::exists(work.file("stale.xlsx")));
+}
+
 TEST_F(TableViews, TemplatePageColumnWidthsAndNoHeaderSort)
 {
     storeTemplates({"乙", "甲"});
@@ -191,6 +222,36 @@ TEST_F(TableViews, HeaderClicksShareOneCounter)
     w.t2_bgk_load();
     EXPECT_EQ(column(w.t2_bgk, 0), (QStringList{"上海", "北京"}));
     EXPECT_EQ(kiv::readTableFile(kiv::file_skdw).column(0), (QVector<QString>{"上海", "北京"}));
+}
+
+TEST_F(TableViews, TheSortArrowShowsTheColumnAndDirectionApplied)
+{
+    kiv::writeTableFile(kiv::file_skdw, Table::fromRows(kiv::UNIT_FIELDS, {{"北京", "2", "", ""}, {"上海", "1", "", ""}}));
+    kiv::writeTableFile(kiv::file_data, records({{"甲", today, "1.00"}, {"乙", today, "2.00"}}));
+    MyKiv& w = window();
+    w.t0_an_sjlr->click();
+    w.t0_an_yhxx->click();
+    struct Click {
+        QTableWidget* table;
+        int section;
+        Qt::SortOrder order;
+        QStringList column;
+    };
+    // The counter is shared: each table's own header would otherwise flip on its own.
+    const Click clicks[] = {
+        {w.t2_bgk, 0, Qt::AscendingOrder, {"北京", "上海"}},
+        {w.t1_bgk, 3, Qt::DescendingOrder, {"2.00", "1.00"}},
+        {w.t2_bgk, 0, Qt::AscendingOrder, {"北京", "上海"}},
+        {w.t2_bgk, 1, Qt::DescendingOrder, {"2", "1"}},
+        {w.t2_bgk, 1, Qt::AscendingOrder, {"1", "2"}},
+    };
+    for (const Click& c : clicks) {
+        mouseClickHeader(c.table, c.section);
+        SCOPED_TRACE(w.dj_col);
+        EXPECT_EQ(column(c.table, c.section), c.column);
+        EXPECT_EQ(c.table->horizontalHeader()->sortIndicatorSection(), c.section);
+        EXPECT_EQ(c.table->horizontalHeader()->sortIndicatorOrder(), c.order);
+    }
 }
 
 TEST_F(TableViews, RadioButtonsAndListSelectorReload)
@@ -249,6 +310,45 @@ TEST_F(TableViews, DeleteButtonsRemoveFromFileAndView)
     dialogs.yesNoAnswers << true;
     w.t4_an_sc->click();
     EXPECT_EQ(items(w.t1_kk_pjmc), QStringList{"甲"});
+}
+
+TEST_F(TableViews, RememberedListDeletionHitsTheFileItsSelectorNames)
+{
+    struct List {
+        const char* entry;
+        QString file;
+        QStringList columns;
+    };
+    const List lists[] = {
+        {"收款单位", kiv::file_skdw, kiv::UNIT_FIELDS},
+        {"付款单位", kiv::file_fkdw, kiv::UNIT_FIELDS},
+        {"出票单位", kiv::file_cpdw, {"单位名称"}},
+        {"字体样式", kiv::file_font, {"字体样式"}},
+    };
+    // Every list holds the same two texts, so a delete from the wrong file would find its row.
+    auto store = [](const List& l) {
+        QVector<QStringList> rows{{"同名"}, {"其他"}};
+        for (QStringList& row : rows)
+            while (row.size() < l.columns.size()) row << "";
+        kiv::writeTableFile(l.file, Table::fromRows(l.columns, rows));
+    };
+    for (const List& l : lists) store(l);
+    MyKiv& w = window();
+    w.t0_an_rysj->click();
+    for (const List& chosen : lists) {
+        SCOPED_TRACE(chosen.entry);
+        w.t3_kk_lb->setCurrentText(chosen.entry);
+        ASSERT_EQ(w.t3_bgk->rowCount(), 2);
+        w.t3_bgk->clearSelection();
+        selectRow(w.t3_bgk, 0);
+        dialogs.yesNoAnswers << true;
+        w.t3_an_sc->click();
+        EXPECT_EQ(dialogs.last().text, "数据已成功删除！");
+        const QVector<QString> left{"其他"};
+        const QVector<QString> kept{"同名", "其他"};
+        for (const List& l : lists) EXPECT_EQ(kiv::readTableFile(l.file).column(0), &l == &chosen ? left : kept) << l.entry;
+        store(chosen);
+    }
 }
 
 TEST_F(TableViews, ExportButtonsWriteTheViewOrReportTheFailure)

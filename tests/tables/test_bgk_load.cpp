@@ -6,6 +6,7 @@
 #include "tables/table.h"
 #include "tables/table_file.h"
 
+#include <QColor>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -170,6 +171,31 @@ TEST_F(TableLoad, SmallerFileLeavesNoEarlierItem)
     EXPECT_EQ(view.rowCount(), 1);
     EXPECT_EQ(view.columnCount(), 1);
     EXPECT_EQ(column(0), QStringList{"甲"});
+}
+
+TEST_F(TableLoad, EveryCellEndsAsAFreshItemOverWhatWasThere)
+{
+    // A templates load, then one of records over it: cells that had items keep none of their data.
+    QStringList templateRow{"甲"};
+    while (templateRow.size() < kiv::TEMPLATE_FIELDS.size()) templateRow << "1,1";
+    kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow}));
+    load(kiv::file_zfzb, kiv::TEMPLATE_FIELDS, "t4");
+    view.item(0, 4)->setData(Qt::BackgroundRole, QColor(Qt::red));
+    view.item(0, 5)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    kiv::writeTableFile(kiv::file_data, records({{"A", "2024-03-05"}, {"B", "2024-03-06"}}));
+    load(kiv::file_data, kiv::RECORD_FIELDS, "t1", QString("2024-01-01"), QString("2024-12-31"));
+    const QTableWidgetItem fresh;
+    for (int r = 0; r < view.rowCount(); ++r) {
+        for (int c = 0; c < view.columnCount(); ++c) {
+            const QTableWidgetItem* item = view.item(r, c);
+            ASSERT_NE(item, nullptr);
+            const int aligned = c == 2 ? int(Qt::AlignCenter) : c == 3 ? int(Qt::AlignRight | Qt::AlignVCenter) : 0;
+            EXPECT_EQ(item->textAlignment(), aligned) << r << "," << c;
+            EXPECT_FALSE(item->data(Qt::BackgroundRole).isValid()) << r << "," << c;
+            EXPECT_EQ(item->flags(), fresh.flags()) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(column(0), (QStringList{"B", "A"}));
 }
 
 TEST_F(TableLoad, UnreadableInputThrowsToTheCaller)

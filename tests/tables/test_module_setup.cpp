@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,19 @@ TEST(FieldLists, HaveTheFileFormNames)
               (QStringList{QStringLiteral("票据名称"), QStringLiteral("金额栏数"), QStringLiteral("整体边距")}));
 }
 
+TEST(FieldLists, AreTheFileFormNamesWhole)
+{
+    const QStringList nonMoney{"出票单位", "日期", "年", "月", "日", "付款单位", "付款账号", "付款银行",
+                               "付款行号", "收款单位", "收款账号", "收款银行", "收款行号", "用途", "备注", "金额"};
+    const QStringList money{"分", "角", "元", "拾", "佰", "仟", "万", "拾万", "佰万", "仟万",
+                            "亿", "拾亿", "佰亿", "仟亿", "兆", "拾兆", "佰兆", "仟兆", "京", "十京"};
+    EXPECT_EQ(NON_MONEY_FIELDS, nonMoney);
+    EXPECT_EQ(MONEY_FIELDS, money);
+    EXPECT_EQ(RECORD_FIELDS, (QStringList{"票据名称", "出票单位", "日期", "金额", "付款单位", "收款单位", "用途", "备注"}));
+    EXPECT_EQ(UNIT_FIELDS, (QStringList{"单位名称", "账号", "开户行", "行号"}));
+    EXPECT_EQ(TEMPLATE_FIELDS, QStringList({"票据名称", "金额栏数", "整体边距"}) + nonMoney + money);
+}
+
 TEST(DataFolder, CreatedWhenAbsentLeftAloneOtherwise)
 {
     {
@@ -112,4 +126,31 @@ TEST(ButtonStyle, SixRulesEveryPushButtonSelectorLiteral)
     EXPECT_EQ(s.count(QStringLiteral("QPushButton")), 6);
     EXPECT_TRUE(s.contains(QStringLiteral("QPushButton#BF:hover")));
     EXPECT_TRUE(s.contains(QStringLiteral("QPushButton#HF:hover")));
+}
+
+TEST(ButtonStyle, IsExactlyTheSixRules)
+{
+    // Line breaks and spacing carry no meaning; selectors and declarations do, in their order.
+    const auto declaration = [](QString d) { return d.trimmed().replace(QRegularExpression(QStringLiteral("\\s*:\\s*")), QStringLiteral(": ")); };
+    QVector<QPair<QString, QStringList>> rules;
+    for (const QString& block : button_style().split(QLatin1Char('}'))) {
+        if (block.trimmed().isEmpty()) continue;
+        const QStringList parts = block.split(QLatin1Char('{'));
+        ASSERT_EQ(parts.size(), 2) << block.toStdString();
+        QStringList declarations;
+        for (const QString& d : parts[1].split(QLatin1Char(';')))
+            if (!d.trimmed().isEmpty()) declarations << declaration(d);
+        rules.append({parts[0].trimmed(), declarations});
+    }
+    QVector<QPair<QString, QStringList>> expected{
+        {"QPushButton", {"border: 1px solid #46B2B4", "background-color: transparent", "border-radius: 3px", "padding: 4px"}},
+        {"QPushButton:hover", {"color: #0078D7", "border: 1px solid #0078D7", "background-color: #E0F0FF"}},
+        {"QMessageBox QPushButton", {"min-width: 56px", "min-height:14px"}},
+        {"QInputDialog QPushButton", {"min-width: 56px", "min-height:14px"}},
+        {"QPushButton#BF:hover", {"color: #D35E60", "border: 1px solid #C4D5C1", "background-color: #C4D5C1"}},
+        {"QPushButton#HF:hover", {"color: #228855", "border: 1px solid #F5E6C8", "background-color: #F5E6C8"}},
+    };
+    for (auto& rule : expected)
+        for (QString& d : rule.second) d = declaration(d);
+    EXPECT_EQ(rules, expected);
 }

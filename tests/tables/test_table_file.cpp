@@ -4,6 +4,7 @@
 #include "test_paths.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +15,7 @@
 using kiv::ColumnType;
 using kiv::Table;
 using kiv::TableError;
-using kivtest::sharedFixture;
+using kivtest::testFixture;
 
 using kivtest::fileBytes;
 
@@ -66,7 +67,7 @@ class JsWrittenFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(JsWrittenFile, ReadsLikeItsJsonWithNullsEmptyAndRowLabelsDropped)
 {
     const QString base = QString::fromLatin1(GetParam());
-    const QJsonObject json = jsonFile(sharedFixture(QStringLiteral("arrow/%1.json").arg(base)));
+    const QJsonObject json = jsonFile(testFixture(QStringLiteral("arrow/%1.json").arg(base)));
     QStringList names;
     QVector<ColumnType> types;
     QVector<int> kept;
@@ -85,7 +86,7 @@ TEST_P(JsWrittenFile, ReadsLikeItsJsonWithNullsEmptyAndRowLabelsDropped)
         for (int c : kept) cells << jsonText(r.toArray()[c]);
         rows << cells;
     }
-    expectTable(kiv::readTableFile(sharedFixture(QStringLiteral("arrow/%1.feather").arg(base))), names, types, rows);
+    expectTable(kiv::readTableFile(testFixture(QStringLiteral("arrow/%1.feather").arg(base))), names, types, rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JsWrittenFile,
@@ -109,7 +110,7 @@ class IntegrationFile : public ::testing::TestWithParam<const char*> {};
 TEST_P(IntegrationFile, ReadsLikeItsJson)
 {
     const QString base = QString::fromLatin1(GetParam());
-    const QJsonObject json = jsonFile(sharedFixture(QStringLiteral("arrow/%1.json.gz").arg(base)));
+    const QJsonObject json = jsonFile(testFixture(QStringLiteral("arrow/%1.json.gz").arg(base)));
     QHash<int, QStringList> dictionaries;
     for (const QJsonValue& d : json[QStringLiteral("dictionaries")].toArray()) {
         const QJsonObject col = d[QStringLiteral("data")][QStringLiteral("columns")].toArray()[0].toObject();
@@ -143,7 +144,7 @@ TEST_P(IntegrationFile, ReadsLikeItsJson)
             rows << row;
         }
     }
-    expectTable(kiv::readTableFile(sharedFixture(QStringLiteral("arrow/%1.arrow_file").arg(base))), names, types, rows);
+    expectTable(kiv::readTableFile(testFixture(QStringLiteral("arrow/%1.arrow_file").arg(base))), names, types, rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IntegrationFile,
@@ -151,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IntegrationFile,
 
 TEST(TableFileRead, DictionaryAndPlainBillNamesReadTheSame)
 {
-    const Table encoded = kiv::readTableFile(sharedFixture(QStringLiteral("arrow/records_lz4_batches.feather")));
-    const Table plain = kiv::readTableFile(sharedFixture(QStringLiteral("arrow/records_plain.feather")));
+    const Table encoded = kiv::readTableFile(testFixture(QStringLiteral("arrow/records_lz4_batches.feather")));
+    const Table plain = kiv::readTableFile(testFixture(QStringLiteral("arrow/records_plain.feather")));
     const QString name = QStringLiteral("票据名称");
     ASSERT_EQ(plain.rowCount(), 20);
     EXPECT_EQ(encoded.column(name).mid(0, 20), plain.column(name));
@@ -161,11 +162,28 @@ TEST(TableFileRead, DictionaryAndPlainBillNamesReadTheSame)
 
 TEST(TableFileRead, FontSizeIsAWholeNumber)
 {
-    const Table t = kiv::readTableFile(sharedFixture(QStringLiteral("arrow/print_defaults_int64.feather")));
+    const Table t = kiv::readTableFile(testFixture(QStringLiteral("arrow/print_defaults_int64.feather")));
     const int c = t.columnIndex(QStringLiteral("字号"));
     ASSERT_GE(c, 0);
     EXPECT_EQ(t.columnType(c), ColumnType::Int64);
     EXPECT_EQ(t.cell(0, c), QStringLiteral("16"));
+}
+
+TEST(TableFileRead, ANullColumnIsAllNullsWhateverItsNullCountSays)
+{
+    // Arrow JS writes -1 as the null count of a Null column in all but the first batch.
+    const QByteArray original = fileBytes(testFixture(QStringLiteral("arrow/fonts_null_column.feather")));
+    auto node = [](qint64 length, qint64 nulls) {
+        QByteArray b(16, '\0');
+        qToLittleEndian(length, b.data());
+        qToLittleEndian(nulls, b.data() + 8);
+        return b;
+    };
+    const QByteArray nodes = node(2, 0) + node(2, 2);  // the text column, then the Null column
+    ASSERT_EQ(original.count(nodes), 1);
+    QByteArray unknown = original;
+    unknown.replace(nodes, node(2, 0) + node(2, -1));
+    EXPECT_EQ(kiv::decodeTableFile(unknown, "t"), kiv::decodeTableFile(original, "t"));
 }
 
 // ---- round trips ----
@@ -198,7 +216,8 @@ std::vector<RoundTrip> roundTrips()
                                {{"PDF", "宋体", "16", "横向"},
                                 {"", "", "-7", "纵向"},
                                 {"", "", "", ""},
-                                {"x", "y", "9223372036854775807", ""}},
+                                {"x", "y", "9223372036854775807", ""},
+                                {"x", "y", "-9223372036854775808", ""}},
                                2)});
     QVector<QStringList> many;
     for (int i = 0; i < 70000; ++i) many.push_back({QStringLiteral("单位%1").arg(i), i % 3 ? QString() : "x"});
@@ -236,9 +255,19 @@ TEST(TableFileRoundTrip, RereadingAFileWeReadGivesTheSameTable)
     // Our writer applied to what other writers made (dictionaries, nulls, many batches).
     for (const char* name : {"records_lz4_batches.feather", "fonts_null_column.feather", "generated_dictionary.arrow_file"}) {
         SCOPED_TRACE(name);
-        const Table t = kiv::readTableFile(sharedFixture(QStringLiteral("arrow/") + name));
+        const Table t = kiv::readTableFile(testFixture(QStringLiteral("arrow/") + name));
         EXPECT_EQ(kiv::decodeTableFile(kiv::encodeTableFile(t), "t"), t);
     }
+}
+
+TEST(TableFileRoundTrip, TextPastOneBufferIsSplitIntoBatchesThatReadBack)
+{
+    // 260 cells of 1 MiB: one batch would hold more text than a reader inflates in one buffer.
+    const QString mebibyte(1 << 20, QLatin1Char('x'));
+    const Table t = makeTable({"备注"}, QVector<QStringList>(260, QStringList{mebibyte}));
+    const Table back = kiv::decodeTableFile(kiv::encodeTableFile(t), "t");
+    ASSERT_EQ(back.rowCount(), 260);
+    EXPECT_EQ(back, t);
 }
 
 // ---- writing files ----
@@ -272,7 +301,7 @@ TEST(TableFileWrite, AFailedWriteThrowsAndLeavesTheOldFileWhole)
         EXPECT_TRUE(e.message().contains(kiv::file_mrsz)) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("16.5"))) << e.message().toStdString();
     }
-    for (const char* bad : {"abc", "1 6", "+16", "16.0", "-"})
+    for (const char* bad : {"abc", "1 6", "+16", "16.0", "-", "--5", "9223372036854775808", "-9223372036854775809"})
         EXPECT_THROW(kiv::encodeTableFile(makeTable({"字号"}, {{bad}}, 0)), TableError) << bad;
 
     EXPECT_EQ(fileBytes(kiv::file_mrsz), before);

@@ -144,7 +144,7 @@ protected:
     QByteArray original() const
     {
         const QString name = QString::fromLatin1(GetParam());
-        return name == QLatin1String("ours") ? smallFileOfOurs() : fileBytes(kivtest::sharedFixture(name));
+        return name == QLatin1String("ours") ? smallFileOfOurs() : fileBytes(kivtest::testFixture(name));
     }
 };
 

@@ -140,6 +140,37 @@ TEST(XskSort, RowsMoveWholeAndRecordsKeepTheirAlignment)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(plain->item(0, c)->textAlignment(), 0);
 }
 
+TEST(XskSort, RowsStayWholeThroughEveryShapeOfReordering)
+{
+    // Keys 37·r mod 101 put rows on long cycles; 0 and the ties of "same" stay or swap.
+    QVector<QStringList> rows;
+    for (int r = 0; r < 101; ++r) rows << QStringList{QString::number(r * 37 % 101), QStringLiteral("row %1").arg(r)};
+    rows << QStringList{"200", "last"} << QStringList{"150", "tie a"} << QStringList{"150", "tie b"};
+    auto t = tableOf(rows, 2);
+    t->setCurrentCell(5, 1);
+    t->selectRow(7);
+    int counter = 0;
+    for (bool ascending : {true, false}) {
+        kiv::xsk_sort(t.get(), {0}, 0, counter, false);
+        const QStringList keys = columnTexts(*t, 0);
+        const QStringList labels = columnTexts(*t, 1);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const int key = keys[r].toInt();
+            if (labels[r].startsWith("row ")) {
+                EXPECT_EQ(key, labels[r].mid(4).toInt() * 37 % 101) << r;
+            }
+            if (r > 0) {
+                EXPECT_TRUE(ascending ? keys[r - 1].toInt() <= key : keys[r - 1].toInt() >= key) << r;
+            }
+        }
+        EXPECT_EQ(labels.indexOf("tie a") + 1, labels.indexOf("tie b"));
+        // The selection and the current cell keep their positions.
+        EXPECT_EQ(t->currentRow(), 7);
+        ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(t->selectionModel()->selectedRows().first().row(), 7);
+    }
+}
+
 TEST(XskSort, EmptyTableOnlyCountsAndMissingItemsReadAsEmpty)
 {
     QTableWidget empty(0, 3);
