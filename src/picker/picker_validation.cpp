@@ -3,8 +3,6 @@
 #include "picker/picker_numbers.h"
 #include "tables/kiv_w.h"
 
-#include <algorithm>
-
 namespace kiv {
 
 QStringList validate_dataframe(const Table& df, const QStringList& fields)
@@ -31,7 +29,8 @@ QStringList validate_dataframe(const Table& df, const QStringList& fields)
             continue;
         }
 
-        const int required = int(std::min<qint64>(n + 1, MONEY_FIELDS.size()));
+        // n + 1 would overflow for a saturated count.
+        const int required = n >= MONEY_FIELDS.size() ? int(MONEY_FIELDS.size()) : int(n + 1);
         const QStringList requiredFields = MONEY_FIELDS.mid(0, required);
         for (const QString& field : requiredFields) {
             const QString text = cell(field);

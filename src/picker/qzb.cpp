@@ -242,7 +242,10 @@ void Qzb::tz_img_dpi_size(const QString& file_path, const QString& output_path)
 void Qzb::load_and_display_image(const QString& file_path)
 {
     try {
-        image_label->setPixmap(QPixmap::fromImage(kiv::loadDisplayImage(file_path)));
+        const QPixmap pixmap = QPixmap::fromImage(kiv::loadDisplayImage(file_path));
+        // Qt answers an image too large for memory with a null one, which would show nothing.
+        if (pixmap.isNull()) throw kiv::Error(QStringLiteral("无法加载图片"));
+        image_label->setPixmap(pixmap);
     } catch (...) {
         throw kiv::Error(QStringLiteral("加载图片失败: ") + kiv::describeException(std::current_exception()));
     }

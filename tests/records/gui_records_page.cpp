@@ -476,7 +476,9 @@ TEST_F(RecordsPage, ImportRefusalsChangeNothing)
         ASSERT_EQ(texts.size(), c.texts.size()) << (c.fixture ? c.fixture : "cancel");
         for (int i = 0; i < texts.size(); ++i)
             EXPECT_TRUE(texts[i].startsWith(c.texts[i])) << texts[i].toStdString();
-        if (c.texts.first().startsWith("导入过程")) EXPECT_EQ(dialogs.last().title, "错误");
+        if (c.texts.first().startsWith("导入过程")) {
+            EXPECT_EQ(dialogs.last().title, "错误");
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(kiv::file_data));
 

@@ -104,7 +104,9 @@ TEST_F(TemplatePage, RefusedImportsLeaveTheStoredTemplatesAlone)
         if (!c.file.isEmpty()) dialogs.fileAnswers << c.file;
         w->t4_an_dr->click();
         ASSERT_EQ(dialogs.messageTexts().size(), 1);
-        if (!c.texts.isEmpty()) EXPECT_EQ(dialogs.messageTexts(), c.texts);
+        if (!c.texts.isEmpty()) {
+            EXPECT_EQ(dialogs.messageTexts(), c.texts);
+        }
         EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before);
     }
     // The last two boxes of the table above.
@@ -171,7 +173,9 @@ TEST_F(TemplatePage, SaveValidatesAsksThenWritesBeforeTheView)
         w->t4_kk_cs->setText(c.text);
         dialogs.yesNoAnswers << c.yes;
         dialogs.onShow = [&](const kivtest::ShownBox& box) {
-            if (box.question) EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before) << "nothing written before Yes";
+            if (box.question) {
+                EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before) << "nothing written before Yes";
+            }
         };
         w->t4_an_bc->click();
         dialogs.onShow = nullptr;
