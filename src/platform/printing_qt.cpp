@@ -262,7 +262,10 @@ PrinterSystem::Handle QtPrinterSystem::createDC(const QString& name)
         p.setPageLayout(QPageLayout(paper.pageSize(), orientation, QMarginsF(), paper.units()));
     }
     // Pages count from the paper's corner; device (0, 0) is where the printer can start.
+    // A full page keeps Qt's margins, and Qt's Windows engine still starts its pages at
+    // them: the page has none.
     p.setFullPage(true);
+    p.setPageMargins(QMarginsF(), QPageLayout::Point);
     p.setPageOrientation(orientation);
     d->origin = printableOrigin(paper, dpi);
 

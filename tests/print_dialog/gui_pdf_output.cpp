@@ -371,3 +371,34 @@ TEST_F(PdfOutput, ThePrinterSeesADocumentOnlyOnceItEnded)
     const double h2 = pages[1][0].yMax - pages[1][0].yMin;
     EXPECT_NEAR(h2, 2 * h1, 0.05 * h1);
 }
+
+// File and printer set up their pages alike: the whole paper, no margins of Qt's (Qt's
+// Windows engine starts a full page at its margins), in the job's orientation.
+TEST(PageSetUp, FileAndPrinterPagesAreTheWholePaperWithoutMargins)
+{
+    const QString queue = qEnvironmentVariable("KIV_CUPS_QUEUE", QStringLiteral("Kivaro_PDF"));
+    kivtest::ScopedWorkDir work;
+    QtPrinterSystem file(kPrinter, work.file("out.pdf"), kDpi);
+    QtPrinterSystem system;
+    struct Case {
+        QtPrinterSystem* layer;
+        QString printer;
+    };
+    QVector<Case> cases = {{&file, kPrinter}};
+    if (system.enumPrinters().contains(queue)) cases.push_back({&system, queue});
+    for (const Case& c : cases) {
+        for (int orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+            SCOPED_TRACE(c.printer.toStdString() + " " + std::to_string(orientation));
+            const auto printer = c.layer->openPrinter(c.printer, true);
+            c.layer->setPageOrientation(printer, orientation);
+            const auto dc = c.layer->createDC(c.printer);
+            const QPageLayout page = c.layer->printerOf(dc)->pageLayout();
+            EXPECT_EQ(page.mode(), QPageLayout::FullPageMode);
+            EXPECT_TRUE(page.margins(QPageLayout::Point).isNull()) << page.margins(QPageLayout::Point).left();
+            EXPECT_EQ(page.orientation(),
+                      orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+            c.layer->deleteDC(dc);
+            c.layer->closePrinter(printer);
+        }
+    }
+}
