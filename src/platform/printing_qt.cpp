@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <cmath>
 
@@ -20,15 +21,24 @@
 namespace kiv {
 
 struct QtPrinterSystem::Device {
+    // One text drawn: its font, its baseline start in device pixels and the text.
+    struct Run {
+        QFont font;
+        QPointF baseline;
+        QString text;
+    };
+
     QString name;
     std::unique_ptr<QTemporaryDir> spool;  // outlives the printer that writes into it
     std::unique_ptr<QPrinter> printer;
-    std::unique_ptr<QPainter> painter;  // destroyed before the printer
-    QPoint origin;                      // device (0, 0) in the painter's page coordinates
+    QPoint origin;  // device (0, 0) in the painter's page coordinates
     DeviceFont font;
     bool fontSelected = false;
     bool documentOpen = false;
-    int pagesStarted = 0;
+    // The document's pages, kept until it ends: a print engine may not be able to drop a
+    // document it has begun (Qt's Windows engine ends it on abort), so nothing reaches the
+    // printer before the whole document is there.
+    QVector<QVector<Run>> pages;
     QString spoolFile() const { return spool ? spool->filePath(QStringLiteral("document.pdf")) : QString(); }
 };
 
@@ -163,25 +173,7 @@ QtPrinterSystem::QtPrinterSystem(const QString& printerName, const QString& outp
 {
 }
 
-namespace {
-
-// A document that was not ended must not come out: on Windows the spooler drops it
-// (AbortDoc); elsewhere it only ever went to the spool file, which goes with its folder.
-void dropDocument(QPrinter& printer, QPainter& painter)
-{
-    printer.abort();
-    painter.end();
-}
-
-}  // namespace
-
-QtPrinterSystem::~QtPrinterSystem()
-{
-    for (auto& kv : devices_) {
-        Device& d = *kv.second;
-        if (d.painter && d.painter->isActive()) dropDocument(*d.printer, *d.painter);
-    }
-}
+QtPrinterSystem::~QtPrinterSystem() = default;
 
 QStringList QtPrinterSystem::enumPrinters()
 {
@@ -270,7 +262,10 @@ PrinterSystem::Handle QtPrinterSystem::createDC(const QString& name)
         p.setPageLayout(QPageLayout(paper.pageSize(), orientation, QMarginsF(), paper.units()));
     }
     // Pages count from the paper's corner; device (0, 0) is where the printer can start.
+    // A full page keeps Qt's margins, and Qt's Windows engine still starts its pages at
+    // them: the page has none.
     p.setFullPage(true);
+    p.setPageMargins(QMarginsF(), QPageLayout::Point);
     p.setPageOrientation(orientation);
     d->origin = printableOrigin(paper, dpi);
 
@@ -294,9 +289,8 @@ QPrinter* QtPrinterSystem::printerOf(Handle dc)
 
 void QtPrinterSystem::deleteDC(Handle dc)
 {
-    Device& d = device(dc);
-    // Ended without endDoc: drop the job rather than print what was drawn so far.
-    if (d.painter && d.painter->isActive()) dropDocument(*d.printer, *d.painter);
+    // A document not ended was never begun at the printer: it goes with its pages.
+    device(dc);
     devices_.erase(dc);
 }
 
@@ -325,7 +319,6 @@ void QtPrinterSystem::selectFont(Handle dc, Handle font)
     if (it == fonts_.end()) throw Error(handleError("字体"));
     d.font = fontForDevice(it->second.face, it->second.height, it->second.weight, d.printer.get());
     d.fontSelected = true;
-    if (d.painter && d.painter->isActive()) d.painter->setFont(d.font.font);
 }
 
 void QtPrinterSystem::startDoc(Handle dc, const QString& documentName)
@@ -333,28 +326,21 @@ void QtPrinterSystem::startDoc(Handle dc, const QString& documentName)
     Device& d = device(dc);
     if (d.documentOpen) throw Error(QStringLiteral("打印文档已经开始"));
     d.printer->setDocName(documentName);
-    d.painter = std::make_unique<QPainter>();
-    if (!d.painter->begin(d.printer.get()))
-        throw Error(QStringLiteral("无法在打印机“%1”上开始打印文档").arg(d.name));
-    d.painter->translate(d.origin);
-    d.painter->setFont(d.font.font);
+    d.pages.clear();
     d.documentOpen = true;
-    d.pagesStarted = 0;
 }
 
 void QtPrinterSystem::startPage(Handle dc)
 {
     Device& d = device(dc);
     if (!d.documentOpen) throw Error(QStringLiteral("打印文档尚未开始"));
-    // Qt opens the first page with the document; every later page needs newPage.
-    if (d.pagesStarted > 0 && !d.printer->newPage()) throw Error(QStringLiteral("无法开始新的一页"));
-    ++d.pagesStarted;
+    d.pages.append(QVector<Device::Run>());
 }
 
 void QtPrinterSystem::endPage(Handle dc)
 {
     Device& d = device(dc);
-    if (!d.documentOpen || d.pagesStarted == 0) throw Error(QStringLiteral("没有正在打印的页面"));
+    if (!d.documentOpen || d.pages.isEmpty()) throw Error(QStringLiteral("没有正在打印的页面"));
 }
 
 void QtPrinterSystem::endDoc(Handle dc)
@@ -362,7 +348,26 @@ void QtPrinterSystem::endDoc(Handle dc)
     Device& d = device(dc);
     if (!d.documentOpen) throw Error(QStringLiteral("打印文档尚未开始"));
     d.documentOpen = false;
-    const bool ended = d.painter->end();
+    const QVector<QVector<Device::Run>> pages = std::move(d.pages);
+    d.pages.clear();
+
+    QPainter painter;
+    if (!painter.begin(d.printer.get()))
+        throw Error(QStringLiteral("无法在打印机“%1”上开始打印文档").arg(d.name));
+    painter.translate(d.origin);
+    for (int i = 0; i < pages.size(); ++i) {
+        // Qt opens the first page with the document; every later page needs newPage.
+        if (i > 0 && !d.printer->newPage()) {
+            d.printer->abort();
+            painter.end();
+            throw Error(QStringLiteral("无法开始新的一页"));
+        }
+        for (const Device::Run& run : pages.at(i)) {
+            painter.setFont(run.font);
+            painter.drawText(run.baseline, run.text);
+        }
+    }
+    const bool ended = painter.end();
     if (!ended || d.printer->printerState() == QPrinter::Error)
         throw Error(QStringLiteral("打印文档未能送到打印机“%1”").arg(d.name));
     if (d.spool) deliver(d);
@@ -400,8 +405,9 @@ void QtPrinterSystem::textOut(Handle dc, int x, int y, const QString& text)
 {
     Device& d = device(dc);
     if (!d.documentOpen) throw Error(QStringLiteral("打印文档尚未开始"));
+    if (d.pages.isEmpty()) throw Error(QStringLiteral("没有正在打印的页面"));
     if (text.isEmpty()) return;
-    d.painter->drawText(QPointF(x, y + d.font.ascent), text);
+    d.pages.last().append(Device::Run{d.font.font, QPointF(x, y + d.font.ascent), text});
 }
 
 int QtPrinterSystem::textExtent(Handle dc, const QString& text)

@@ -8,6 +8,7 @@
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -137,12 +138,21 @@ void MyDy::xz_pt()
         QImage image;
         // Only a plain name may become a path: "images/../x" must not be read.
         if (isPlainBillName(name)) {
-            // The coordinate picker keeps a scan under the extension it came with.
+            // The coordinate picker keeps a scan under the extension it came with, in any
+            // case ("X.JPG"); a file that does not decode gives way to the next.
+            const QStringList stored = QDir(QStringLiteral("images")).entryList(QDir::Files);
             for (const char* extension : {".jpg", ".jpeg", ".png", ".bmp"}) {
-                QFile file(QStringLiteral("images/") + name + QLatin1String(extension));
-                if (!file.open(QIODevice::ReadOnly)) continue;
-                image = QImage::fromData(file.readAll());
-                break;
+                const QString wanted = name + QLatin1String(extension);
+                QStringList candidates;
+                if (stored.contains(wanted)) candidates << wanted;
+                for (const QString& entry : stored)
+                    if (entry != wanted && entry.compare(wanted, Qt::CaseInsensitive) == 0) candidates << entry;
+                for (const QString& entry : candidates) {
+                    QFile file(QStringLiteral("images/") + entry);
+                    if (file.open(QIODevice::ReadOnly)) image = QImage::fromData(file.readAll());
+                    if (!image.isNull()) break;
+                }
+                if (!image.isNull()) break;
             }
         }
         if (!dy_dxk_h->isChecked()) image = image.transformed(QTransform().rotate(-90), Qt::SmoothTransformation);

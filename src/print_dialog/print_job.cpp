@@ -136,26 +136,32 @@ void PrintJob::drawCell(const QString& column, const QString& cell)
 {
     const std::optional<CellParts> parts = splitPrintCell(cell);
     if (!parts) return;
-    int x = parseDevicePosition(parts->x);
+    qint64 x = parseDevicePosition(parts->x);
     const int y = parseDevicePosition(parts->y);
     const QString& text = parts->text;
+    // Moved by the alignment and the sign, X may leave the range TextOut takes.
+    const auto deviceX = [&] {
+        if (x < -std::numeric_limits<int>::max() || x > std::numeric_limits<int>::max())
+            throw Error(QStringLiteral("坐标“%1”超出打印机的坐标范围").arg(parts->x));
+        return int(x);
+    };
 
     if (s_.msb_je && column.startsWith(*s_.msb_je) && characterCount(text) > 1)
         x -= prefixWidth(withoutLastCharacter(text));
 
     if (text.startsWith(kSign)) {
         select(signFont_);
-        ps_.textOut(dc_, x, y, kSign);
+        ps_.textOut(dc_, deviceX(), y, kSign);
         x += ps_.textExtent(dc_, kSign);
         const QString rest = text.mid(kSign.size());
         if (!rest.isEmpty()) {
             select(chosenFont_);
-            ps_.textOut(dc_, x, y, rest);
+            ps_.textOut(dc_, deviceX(), y, rest);
         }
         return;
     }
     select(chosenFont_);
-    if (!text.isEmpty()) ps_.textOut(dc_, x, y, text);
+    if (!text.isEmpty()) ps_.textOut(dc_, deviceX(), y, text);
 }
 
 void PrintJob::release()

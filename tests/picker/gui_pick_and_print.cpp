@@ -9,6 +9,7 @@
 #include "print_dialog/mydy.h"
 #include "print_layout/print_data.h"
 #include "qt_print.h"
+#include "../print_dialog/pdf_words.h"
 #include "scripted_dialogs.h"
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
@@ -29,28 +30,6 @@ namespace {
 
 constexpr int kDpi = 600;
 const QString kPrinter = QStringLiteral("Kivaro PDF");
-
-struct Word {
-    double xMin, yMin;
-    QString text;
-};
-
-QVector<Word> firstPageWords(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                          QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression token(
-        QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"[-0-9.]+\" yMax=\"[-0-9.]+\">([^<]*)</word>"));
-    QVector<Word> out;
-    for (auto it = token.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -138,29 +117,25 @@ TEST(PickAndPrint, ATemplateClickedOnAScanPrintsAtTheClickedPlaces)
     // A hundredth of an inch is 0.72 pt; pdftotext places a word's box at its origin across,
     // and at the baseline less the font's design ascent down: a fixed offset for one face
     // and size, which every word shares.
-    const QVector<Word> words = firstPageWords(pdf);
-    const auto at = [&](const QString& text) -> const Word* {
-        for (const Word& wd : words)
-            if (wd.text == text) return &wd;
-        return nullptr;
-    };
+    const kivtest::PdfPage words = kivtest::pdfWords(pdf).value(0);
+    const auto at = [&](const QString& text) { return kivtest::findWord(words, text); };
     struct Expected {
         QString text;
         QPoint place;
     };
-    const Word* first = at("出票甲");
+    const kivtest::PdfWord* first = at("出票甲");
     ASSERT_NE(first, nullptr);
     const double yOffset = first->yMin - picked[0].y() * 0.72;
     EXPECT_LT(std::abs(yOffset), 12.0);
     for (const Expected& e : {Expected{"出票甲", picked[0]}, Expected{"收款丙", picked[1]}}) {
         SCOPED_TRACE(e.text.toStdString());
-        const Word* wd = at(e.text);
+        const kivtest::PdfWord* wd = at(e.text);
         ASSERT_NE(wd, nullptr);
         EXPECT_NEAR(wd->xMin, e.place.x() * 0.72, 0.1);
         EXPECT_NEAR(wd->yMin - yOffset, e.place.y() * 0.72, 0.1);
     }
     // The box between the two picked digit boxes got its place from the line through them.
-    const Word* jiao = at("2");
+    const kivtest::PdfWord* jiao = at("2");
     ASSERT_NE(jiao, nullptr);
     EXPECT_NEAR(jiao->yMin - yOffset, 100 * 0.72, 0.1);
     EXPECT_NEAR(jiao->xMin, 680 * 0.72, 5.0);

@@ -13,10 +13,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLockFile>
 #include <QPrinterInfo>
 #include <QSet>
 #include <QThread>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,10 +96,9 @@ QStringList printThroughDialog(const QString& printer, bool zong, ScriptedDialog
     return dialogs.messageTexts();
 }
 
-// The system's printers, with one page start that fails (paper out after some pages).
-class PaperRunsOut : public PrinterSystem {
+// The system's printers, for a test to make one call fail.
+class SystemPrinters : public PrinterSystem {
 public:
-    explicit PaperRunsOut(int failingPage) : failingPage_(failingPage) {}
     QStringList enumPrinters() override { return real_.enumPrinters(); }
     QString defaultPrinter() override { return real_.defaultPrinter(); }
     Handle openPrinter(const QString& name, bool fullAccess) override { return real_.openPrinter(name, fullAccess); }
@@ -111,20 +112,45 @@ public:
     void deleteFont(Handle f) override { real_.deleteFont(f); }
     void selectFont(Handle dc, Handle f) override { real_.selectFont(dc, f); }
     void startDoc(Handle dc, const QString& name) override { real_.startDoc(dc, name); }
-    void startPage(Handle dc) override
-    {
-        if (++pages_ == failingPage_) throw Error(QStringLiteral("缺纸"));
-        real_.startPage(dc);
-    }
+    void startPage(Handle dc) override { real_.startPage(dc); }
     void endPage(Handle dc) override { real_.endPage(dc); }
     void endDoc(Handle dc) override { real_.endDoc(dc); }
     void textOut(Handle dc, int x, int y, const QString& text) override { real_.textOut(dc, x, y, text); }
     int textExtent(Handle dc, const QString& text) override { return real_.textExtent(dc, text); }
 
-private:
+protected:
     QtPrinterSystem real_;
+};
+
+// One page start that fails (paper out after some pages).
+class PaperRunsOut : public SystemPrinters {
+public:
+    explicit PaperRunsOut(int failingPage) : failingPage_(failingPage) {}
+    void startPage(Handle dc) override
+    {
+        if (++pages_ == failingPage_) throw Error(QStringLiteral("缺纸"));
+        real_.startPage(dc);
+    }
+
+private:
     int failingPage_;
     int pages_ = 0;
+};
+
+// The print server is gone by the time the whole document is handed over.
+class ServerGoneAtTheEnd : public SystemPrinters {
+public:
+    void endDoc(Handle dc) override
+    {
+        cupsSetServer("127.0.0.1:1");
+        try {
+            real_.endDoc(dc);
+        } catch (...) {
+            cupsSetServer(nullptr);
+            throw;
+        }
+        cupsSetServer(nullptr);
+    }
 };
 
 class CupsQueue : public ::testing::Test {
@@ -256,4 +282,32 @@ TEST_F(CupsQueue, AJobThatFailsAfterAPageSendsNothing)
         }
     }
     EXPECT_EQ(ours, QStringList{"2"}) << "pages of each of this test's documents";
+}
+
+TEST_F(CupsQueue, AJobTheServerDoesNotTakeFailsWithItsReasonAndLeavesNoSpoolFile)
+{
+    // The spool files go into a folder of this test's own.
+    const QString spool = work.file("spool");
+    ASSERT_TRUE(QDir().mkpath(spool));
+    struct TempDirAt {
+        QByteArray saved = qgetenv("TMPDIR");
+        explicit TempDirAt(const QString& dir) { qputenv("TMPDIR", QFile::encodeName(dir)); }
+        ~TempDirAt() { saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved); }
+    } tempDir(spool);
+
+    const QSet<QString> before = pdfsIn(kOutDir);
+    ServerGoneAtTheEnd gone;
+    PrinterSystem::install(&gone);
+    const QStringList boxes = printThroughDialog(kQueue, false, dialogs);
+    ASSERT_EQ(boxes.size(), 1);
+    const QString prefix = QStringLiteral("打印失败:\n打印文档未能送到打印机“%1”：").arg(kQueue);
+    EXPECT_TRUE(boxes.first().startsWith(prefix) && boxes.first().size() > prefix.size())
+        << boxes.first().toStdString();
+    EXPECT_TRUE(QDir(spool).isEmpty()) << "a failed job leaves its spool file behind";
+
+    PrinterSystem::install(nullptr);
+    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs), QStringList{"打印完成！"});
+    EXPECT_TRUE(QDir(spool).isEmpty()) << "a printed job leaves its spool file behind";
+    // The queue takes jobs in order: once the second is out, the first would be too.
+    EXPECT_EQ(waitForNewPdfs(before, 1, 60).size(), 1);
 }

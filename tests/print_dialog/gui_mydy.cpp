@@ -375,6 +375,23 @@ TEST_F(Preview, FindsTheScanUnderEveryExtensionThePickerStoresJpgFirst)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST_F(Preview, FindsAnUpperCaseExtensionAndPassesOverAFileThatDoesNotDecode)
+{
+    QImage square(100, 100, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    ASSERT_TRUE(square.save(work.file("images/大写.JPG"), "JPG"));
+    auto upper = open(billData(1, QStringLiteral("大写")));
+    EXPECT_EQ(shown(*upper), QSize(300, 300));
+
+    QFile broken(work.file("images/坏图.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    ASSERT_TRUE(square.save(work.file("images/坏图.png"), "PNG"));
+    auto next = open(billData(1, QStringLiteral("坏图")));
+    EXPECT_EQ(shown(*next), QSize(300, 300));
+}
+
 // ---- printer scale --------------------------------------------------------------------------
 
 TEST_F(PrintDialog, ScaleIsCachedPerPrinterAndFailuresAreNot)

@@ -338,3 +338,67 @@ TEST_F(PdfOutput, ADocumentNotEndedLeavesNoFile)
     EXPECT_EQ(pdfInfoField(pdf, "Pages"), "1");
     layer->deleteDC(whole);
 }
+
+// Some print engines cannot drop a document they have begun (Qt's Windows engine ends it on
+// abort): the printer sees a document only once it has ended, each page as it was drawn.
+TEST_F(PdfOutput, ThePrinterSeesADocumentOnlyOnceItEnded)
+{
+    const auto dc = layer->createDC(kPrinter);
+    const auto small = layer->createFont(QStringLiteral("宋体"), 96, FW_NORMAL);
+    const auto large = layer->createFont(QStringLiteral("宋体"), 192, FW_NORMAL);
+    layer->startDoc(dc, QStringLiteral("打印文档"));
+    const QStringList texts = {QStringLiteral("第一行"), QStringLiteral("第二行")};
+    for (int page = 0; page < 2; ++page) {
+        layer->startPage(dc);
+        layer->selectFont(dc, page == 0 ? small : large);
+        layer->textOut(dc, 600, 600, texts[page]);
+        layer->endPage(dc);
+        EXPECT_FALSE(layer->printerOf(dc)->paintingActive()) << "page " << page + 1;
+    }
+    layer->endDoc(dc);
+    layer->deleteDC(dc);
+    layer->deleteFont(small);
+    layer->deleteFont(large);
+
+    const QVector<PdfPage> pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_EQ(pages[page].size(), 1);
+        EXPECT_EQ(pages[page][0].text, texts[page]);
+    }
+    // Each page kept the font it was drawn in.
+    const double h1 = pages[0][0].yMax - pages[0][0].yMin;
+    const double h2 = pages[1][0].yMax - pages[1][0].yMin;
+    EXPECT_NEAR(h2, 2 * h1, 0.05 * h1);
+}
+
+// File and printer set up their pages alike: the whole paper, no margins of Qt's (Qt's
+// Windows engine starts a full page at its margins), in the job's orientation.
+TEST(PageSetUp, FileAndPrinterPagesAreTheWholePaperWithoutMargins)
+{
+    const QString queue = qEnvironmentVariable("KIV_CUPS_QUEUE", QStringLiteral("Kivaro_PDF"));
+    kivtest::ScopedWorkDir work;
+    QtPrinterSystem file(kPrinter, work.file("out.pdf"), kDpi);
+    QtPrinterSystem system;
+    struct Case {
+        QtPrinterSystem* layer;
+        QString printer;
+    };
+    QVector<Case> cases = {{&file, kPrinter}};
+    if (system.enumPrinters().contains(queue)) cases.push_back({&system, queue});
+    for (const Case& c : cases) {
+        for (int orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+            SCOPED_TRACE(c.printer.toStdString() + " " + std::to_string(orientation));
+            const auto printer = c.layer->openPrinter(c.printer, true);
+            c.layer->setPageOrientation(printer, orientation);
+            const auto dc = c.layer->createDC(c.printer);
+            const QPageLayout page = c.layer->printerOf(dc)->pageLayout();
+            EXPECT_EQ(page.mode(), QPageLayout::FullPageMode);
+            EXPECT_TRUE(page.margins(QPageLayout::Point).isNull()) << page.margins(QPageLayout::Point).left();
+            EXPECT_EQ(page.orientation(),
+                      orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+            c.layer->deleteDC(dc);
+            c.layer->closePrinter(printer);
+        }
+    }
+}

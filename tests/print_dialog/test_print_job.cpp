@@ -139,6 +139,24 @@ TEST(PrintJob, FailingCellIsReportedAndTheNextOneDrawn)
     EXPECT_EQ(printer.count("endDoc"), 1);
 }
 
+TEST(PrintJob, AlignmentThatMovesAPositionPastTheDeviceRangeFailsTheCell)
+{
+    // The overflow box moves X left by its prefix, a sign moves the rest right: near the
+    // ends of the range that leaves what TextOut can take.
+    const std::pair<const char*, const char*> cells[] = {{"万", "-2147483647,60,¥12"}, {"元", "2147483647,60,¥5"}};
+    for (const auto& [column, cell] : cells) {
+        SCOPED_TRACE(cell);
+        const Outcome out = drawOne(QString::fromUtf8(column), QString::fromUtf8(cell));
+        EXPECT_EQ(out.failures.size(), 1);
+        EXPECT_TRUE(out.failures.value(0).contains(QStringLiteral("超出打印机的坐标范围")))
+            << out.failures.value(0).toStdString();
+        for (const QString& line : out.drawn) {
+            const qint64 x = line.section(' ', 1, 1).toLongLong();
+            EXPECT_LE(qAbs(x), 2147483647) << line.toStdString();
+        }
+    }
+}
+
 TEST(PrintJob, AFailureEndsTheJobAndReleasesOnlyWhatWasMade)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "main_window/mykiv.h"
 #include "platform/printing_qt.h"
 #include "print_dialog/mydy.h"
+#include "../print_dialog/pdf_words.h"
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
@@ -24,28 +25,6 @@ namespace {
 
 constexpr int kDpi = 600;  // printer scale 6.0: one hundredth of an inch is 6 device pixels
 const QString kPrinter = QStringLiteral("Kivaro PDF");
-
-struct Word {
-    double xMin, yMin;
-    QString text;
-};
-
-// The words of the first page.
-QVector<Word> firstPageWords(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-bbox", "-l", "1", pdf, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(
-        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="[-0-9.]+">([^<]*)</word>)re");
-    QVector<Word> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return words;
-}
 
 }  // namespace
 
@@ -95,15 +74,15 @@ TEST(TemplatePrint, ImportedTemplatePrintsARecordAtItsCoordinates)
         {"出票甲", 100, 50}, {"货款", 100, 300}, {"6", 700, 150}, {"5", 660, 150},
         {"4", 620, 150},     {"3", 580, 150},    {"2", 540, 150}, {"1", 500, 150},
     };
-    const QVector<Word> words = firstPageWords(pdf);
+    const kivtest::PdfPage words = kivtest::pdfWords(pdf).value(0);
     const double pt = 72.0 / kDpi;
     // pdftotext's yMin is the baseline less the font's design ascent, which differs from the
     // cell's ascent by a fixed amount for one face and size: every word shares that offset.
     std::optional<double> yOffset;
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.text.toStdString());
-        const auto it = std::find_if(words.begin(), words.end(), [&](const Word& word) { return word.text == e.text; });
-        ASSERT_NE(it, words.end());
+        const kivtest::PdfWord* it = kivtest::findWord(words, e.text);
+        ASSERT_NE(it, nullptr);
         EXPECT_NEAR(it->xMin, (e.x + 10) * 6 * pt, 0.5 * pt);
         const double offset = it->yMin - (e.y + 20) * 6 * pt;
         if (!yOffset) yOffset = offset;
