@@ -1,13 +1,13 @@
 // A 1,000-bill job through the printer layer's PDF mode at 600 dpi: the layout, then the
 // job that draws every page and writes the file. Reports pages per second and the peak
 // resident memory of the run (Linux: the high-water mark is reset before each run).
+#include "offscreen_main.h"
 #include "platform/printing_qt.h"
 #include "print_dialog/print_job.h"
 #include "print_dialog/print_settings.h"
 #include "print_layout/print_data.h"
 #include "tables/kiv_w.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -103,12 +103,4 @@ BENCHMARK(BM_PrintPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
+KIV_OFFSCREEN_BENCHMARK_MAIN()
