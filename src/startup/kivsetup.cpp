@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -35,11 +36,10 @@ void removeMarker()
 
 void writeMarker()
 {
-    QFile marker(markerPath());
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write("1", 1) != 1 ||
-        !marker.flush())
+    // Whole or not at all: whoever looks never finds it empty.
+    QSaveFile marker(markerPath());
+    if (!marker.open(QIODevice::WriteOnly) || marker.write("1", 1) != 1 || !marker.commit())
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(markerPath(), marker.errorString()));
-    marker.close();
 }
 
 }  // namespace
