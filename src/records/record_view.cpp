@@ -2,6 +2,7 @@
 
 #include "tables/kiv_w.h"
 #include "tables/table.h"
+#include "tables/view_fill.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -55,19 +56,14 @@ void setRecordRow(QTableWidget* bgk, int row, const QStringList& record)
 
 void fillRecordsView(QTableWidget* bgk, const Table& records, const QVector<int>& rows)
 {
-    const int columns = RECORD_FIELDS.size();
     QVector<const QVector<QString>*> cells;
-    for (const QString& name : RECORD_FIELDS) cells << &records.column(name);
-    bgk->clearContents();
-    bgk->setRowCount(rows.size());
-    bgk->setColumnCount(columns);
+    QVector<int> alignments;
+    for (int c = 0; c < RECORD_FIELDS.size(); ++c) {
+        cells << &records.column(RECORD_FIELDS.at(c));
+        alignments << recordAlignment(c);
+    }
+    fillViewRows(bgk, cells, rows, alignments);
     bgk->setHorizontalHeaderLabels(RECORD_FIELDS);
-    // Updates off while a large result goes in: one repaint instead of one per item.
-    const bool updates = bgk->updatesEnabled();
-    bgk->setUpdatesEnabled(false);
-    for (int i = 0; i < rows.size(); ++i)
-        for (int c = 0; c < columns; ++c) bgk->setItem(i, c, recordItem(cells[c]->at(rows[i]), c));
-    bgk->setUpdatesEnabled(updates);
     setViewBehaviour(bgk);
 }
 

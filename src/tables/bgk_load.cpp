@@ -3,10 +3,10 @@
 #include "platform/user_dialogs.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
+#include "tables/view_fill.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <numeric>
@@ -66,43 +66,21 @@ void BgkLoad::bgk_load()
         return;
     }
 
-    const int rowCount = shown.size();
     const int columnCount = stored.columnCount();
-    const int oldRows = bgk_i->rowCount();  // only cells of the old size can have items
-    const int oldColumns = bgk_i->columnCount();
-    bgk_i->setRowCount(rowCount);
-    bgk_i->setColumnCount(columnCount);
     const bool records = t_i == QLatin1String("t1");
     const bool templates = t_i == QLatin1String("t4");
-    bgk_i->setHorizontalHeaderLabels(templates ? stored.columnNames() : str_bt);
-
-    // One prototype item per column carries the alignment; each cell's item is a copy of it
-    // with the cell's text, which shares its data. A cell that already has an item takes the
-    // prototype's whole contents, so it ends as a new item would, without a new allocation.
-    // The model stays quiet meanwhile: at 100,000 rows a change signal per item costs as much
-    // as the items themselves. The view hears of them once.
-    std::vector<QTableWidgetItem> prototypes(static_cast<size_t>(columnCount));
+    QVector<const QVector<QString>*> columns;
+    QVector<int> alignments;
     for (int j = 0; j < columnCount; ++j) {
+        columns << &stored.column(j);
         int alignment = 0;
         if (records && j == 2) alignment = Qt::AlignCenter;
         if (records && j == 3) alignment = Qt::AlignRight | Qt::AlignVCenter;
         if (templates) alignment = j == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-        if (alignment) prototypes[size_t(j)].setTextAlignment(alignment);
+        alignments << alignment;
     }
-    {
-        const QSignalBlocker quiet(bgk_i->model());
-        for (int i = 0; i < rowCount; ++i) {
-            for (int j = 0; j < columnCount; ++j) {
-                QTableWidgetItem& prototype = prototypes[size_t(j)];
-                prototype.setText(stored.cell(shown.at(i), j));
-                if (QTableWidgetItem* item = i < oldRows && j < oldColumns ? bgk_i->item(i, j) : nullptr)
-                    *item = prototype;
-                else
-                    bgk_i->setItem(i, j, new QTableWidgetItem(prototype));
-            }
-        }
-    }
-    Q_EMIT bgk_i->model()->dataChanged(bgk_i->model()->index(0, 0), bgk_i->model()->index(rowCount - 1, columnCount - 1));
+    fillViewRows(bgk_i, columns, shown, alignments);
+    bgk_i->setHorizontalHeaderLabels(templates ? stored.columnNames() : str_bt);
 
     bgk_i->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bgk_i->setSelectionBehavior(QAbstractItemView::SelectRows);
