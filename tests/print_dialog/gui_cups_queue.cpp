@@ -6,7 +6,7 @@
 // more (Qt's default margins put it 10 pt off).
 #include "platform/printing_qt.h"
 #include "print_dialog/mydy.h"
-#include "pdf_words.h"
+#include "cups_queue.h"
 #include "scripted_dialogs.h"
 #include "tables/error.h"
 #include "test_paths.h"
@@ -27,24 +27,6 @@ using namespace kiv;
 using namespace kivtest;
 
 namespace {
-
-QString envOr(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-const QString kQueue = envOr("KIV_CUPS_QUEUE", QStringLiteral("Kivaro_PDF"));
-const QString kOutDir = envOr("KIV_CUPS_PDF_OUT", QStringLiteral("/var/spool/cups-pdf/kivaro"));
-// Measured: the re-rendered ink lies within 0.25 pt (one pixel) of the file's.
-constexpr double kRerenderPt = 0.5;
-constexpr int kRenderDpi = 288;  // 4 pixels a point
-
-QSet<QString> pdfsIn(const QString& dir)
-{
-    const QStringList names = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    return QSet<QString>(names.begin(), names.end());
-}
 
 // The new PDFs that poppler reads whole, once `count` of them are there or `seconds` passed.
 QStringList waitForNewPdfs(const QSet<QString>& before, int count, int seconds)
@@ -203,7 +185,6 @@ TEST_F(CupsQueue, TextsLandWhereTheFileModePutsThem)
     const QVector<PdfPage> words = pdfWords(reference);
     ASSERT_EQ(words.size(), 2);
     ASSERT_EQ(pdfInfoField(out.first(), "Pages"), "2");
-    const double px = kRenderDpi / 72.0;
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
         const QImage want = renderPage(reference, page + 1, kRenderDpi, work.file("want"));
@@ -213,15 +194,7 @@ TEST_F(CupsQueue, TextsLandWhereTheFileModePutsThem)
         for (const PdfWord& w : words[page]) {
             SCOPED_TRACE(w.text.toStdString());
             // The word's box and 10 pt around it: far enough for any shift, apart from the other word.
-            const QRect area = QRectF(QPointF(w.xMin - 10, w.yMin - 10) * px, QPointF(w.xMax + 10, w.yMax + 10) * px)
-                                   .toAlignedRect();
-            const QRect a = inkBox(want, area, 128);
-            const QRect b = inkBox(got, area, 128);
-            ASSERT_FALSE(a.isEmpty() || b.isEmpty());
-            EXPECT_NEAR(b.left() / px, a.left() / px, kRerenderPt);
-            EXPECT_NEAR(b.top() / px, a.top() / px, kRerenderPt);
-            EXPECT_NEAR(b.right() / px, a.right() / px, kRerenderPt);
-            EXPECT_NEAR(b.bottom() / px, a.bottom() / px, kRerenderPt);
+            expectSameInk(want, got, w, 10);
         }
     }
 }

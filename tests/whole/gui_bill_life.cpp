@@ -7,7 +7,7 @@
 // twice, into a file at the queue's resolution, where each text is found at the position
 // the print table computed, and through the queue, whose ink is compared word by word
 // with the file's (as the queue's own test does).
-#include "../print_dialog/pdf_words.h"
+#include "../print_dialog/cups_queue.h"
 #include "main_window/mykiv.h"
 #include "platform/printing_qt.h"
 #include "print_dialog/mydy.h"
@@ -37,23 +37,7 @@ using namespace kivtest;
 
 namespace {
 
-QString envOr(const char* name, const QString& fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-const QString kQueue = envOr("KIV_CUPS_QUEUE", QStringLiteral("Kivaro_PDF"));
-const QString kOutDir = envOr("KIV_CUPS_PDF_OUT", QStringLiteral("/var/spool/cups-pdf/kivaro"));
 const QString kFilePrinter = QStringLiteral("文件");
-constexpr double kRerenderPt = 0.5;  // the queue's ink against the file's
-constexpr int kRenderDpi = 288;
-
-QSet<QString> pdfsIn(const QString& dir)
-{
-    const QStringList names = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    return QSet<QString>(names.begin(), names.end());
-}
 
 QString waitForNewPdf(const QSet<QString>& before, int seconds)
 {
@@ -235,7 +219,6 @@ protected:
         ASSERT_FALSE(job.queued.isEmpty());
         const QVector<PdfPage> pages = pdfWords(file);
         ASSERT_EQ(pdfInfoField(job.queued, QStringLiteral("Pages")), QString::number(pages.size()));
-        const double px = kRenderDpi / 72.0;
         for (int page = 0; page < pages.size(); ++page) {
             SCOPED_TRACE("queued page " + std::to_string(page + 1));
             const QImage want = renderPage(file, page + 1, kRenderDpi, out.filePath(QStringLiteral("want")));
@@ -243,15 +226,7 @@ protected:
             ASSERT_FALSE(want.isNull() || got.isNull());
             for (const PdfWord& word : pages[page]) {
                 SCOPED_TRACE(word.text.toStdString());
-                const QRect area = QRectF(QPointF(word.xMin - 3, word.yMin - 3) * px, QPointF(word.xMax + 3, word.yMax + 3) * px)
-                                       .toAlignedRect();
-                const QRect a = inkBox(want, area, 128);
-                const QRect b = inkBox(got, area, 128);
-                ASSERT_FALSE(a.isEmpty() || b.isEmpty());
-                EXPECT_NEAR(b.left() / px, a.left() / px, kRerenderPt);
-                EXPECT_NEAR(b.top() / px, a.top() / px, kRerenderPt);
-                EXPECT_NEAR(b.right() / px, a.right() / px, kRerenderPt);
-                EXPECT_NEAR(b.bottom() / px, a.bottom() / px, kRerenderPt);
+                expectSameInk(want, got, word, 3);
             }
         }
     }
