@@ -131,7 +131,9 @@ DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevi
 {
     DeviceFont out;
     QFont& f = out.font;
-    f.setFamily(installedFamilyFor(face));
+    const FaceAlias* alias = aliasOf(face);
+    const QStringList installed = alias ? QFontDatabase().families() : QStringList();
+    f.setFamily(alias ? familyAmong(face, installed) : face);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     // No shaping: "ff" and "fi" stay two glyphs.
@@ -143,9 +145,12 @@ DeviceFont fontForDevice(const QString& face, int height, int weight, QPaintDevi
     const QFontMetricsF probe(f, device);
     double ascentPerEm = probe.ascent() / probeEm;
     double descentPerEm = probe.descent() / probeEm;
-    const FaceAlias* alias = aliasOf(face);
-    if (alias && alias->oneEmCell && ascentPerEm + descentPerEm > 0) {
-        // The substitute's cell is taller than its em: keep its proportions within one em.
+    if (alias && alias->oneEmCell && !installed.contains(face, Qt::CaseInsensitive)) {
+        // A stand-in has a cell of its own proportions; the text must sit where the
+        // Windows face puts it, its baseline 220/256 em below the top of a one-em cell.
+        ascentPerEm = 220.0 / 256;
+        descentPerEm = 36.0 / 256;
+    } else if (alias && alias->oneEmCell && ascentPerEm + descentPerEm > 0) {
         const double cellPerEm = ascentPerEm + descentPerEm;
         ascentPerEm /= cellPerEm;
         descentPerEm /= cellPerEm;

@@ -87,8 +87,9 @@ struct DeviceFont {
 
 // A font of `face` whose character cell (ascent + descent) is `height` device pixels
 // (height > 0), whose em is -height pixels (height < 0), or of a default size (0). The
-// Chinese Windows faces have a cell of one em; their substitutes are sized and their
-// ascent and descent scaled to that, so one size prints alike whichever face stands in.
+// Chinese Windows faces have a cell of one em with the baseline 220/256 em below its top;
+// a stand-in gets that em and that baseline, so one size prints where the Windows face
+// puts it, whichever family stands in.
 // The em is a whole number of pixels (font engines size by whole pixels), so the cell
 // comes as close as that allows. No kerning and no ligatures, as GDI's TextOut draws:
 // what is measured is what is drawn, one glyph a character.

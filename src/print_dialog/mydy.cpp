@@ -8,15 +8,57 @@
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTransform>
+#include <QVector>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 using namespace kiv;
+
+namespace {
+
+// The bill's scans in images/, the one stored last first. The picker keeps each scan under
+// the extension it came with, in any case ("X.JPG"), and deletes none, so several may be
+// there. Files of one modification time (a restored backup keeps times only to the second)
+// keep a fixed order: .jpg, .jpeg, .png, .bmp, the exact spelling before other cases.
+QStringList storedScansNewestFirst(const QString& name)
+{
+    struct Scan {
+        QString path;
+        QDateTime stored;
+        int extension;
+        bool exact;
+    };
+    static const char* const extensions[] = {".jpg", ".jpeg", ".png", ".bmp"};
+    QVector<Scan> scans;
+    const QDir folder(QStringLiteral("images"));
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files, QDir::Name)) {
+        for (int e = 0; e < int(std::size(extensions)); ++e) {
+            const QString wanted = name + QLatin1String(extensions[e]);
+            if (entry.fileName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+            scans.push_back({entry.filePath(), entry.lastModified(), e, entry.fileName() == wanted});
+            break;
+        }
+    }
+    std::stable_sort(scans.begin(), scans.end(), [](const Scan& a, const Scan& b) {
+        if (a.stored != b.stored) return a.stored > b.stored;
+        if (a.extension != b.extension) return a.extension < b.extension;
+        return a.exact && !b.exact;
+    });
+    QStringList out;
+    for (const Scan& s : scans) out << s.path;
+    return out;
+}
+
+}  // namespace
 
 MyDy::MyDy(QWidget* parent, QWidget* mykiv, PrintData data)
     : QWidget(parent), mykiv_instance(mykiv), raw_data(std::move(data))
@@ -138,20 +180,10 @@ void MyDy::xz_pt()
         QImage image;
         // Only a plain name may become a path: "images/../x" must not be read.
         if (isPlainBillName(name)) {
-            // The coordinate picker keeps a scan under the extension it came with, in any
-            // case ("X.JPG"); a file that does not decode gives way to the next.
-            const QStringList stored = QDir(QStringLiteral("images")).entryList(QDir::Files);
-            for (const char* extension : {".jpg", ".jpeg", ".png", ".bmp"}) {
-                const QString wanted = name + QLatin1String(extension);
-                QStringList candidates;
-                if (stored.contains(wanted)) candidates << wanted;
-                for (const QString& entry : stored)
-                    if (entry != wanted && entry.compare(wanted, Qt::CaseInsensitive) == 0) candidates << entry;
-                for (const QString& entry : candidates) {
-                    QFile file(QStringLiteral("images/") + entry);
-                    if (file.open(QIODevice::ReadOnly)) image = QImage::fromData(file.readAll());
-                    if (!image.isNull()) break;
-                }
+            // A scan that does not decode gives way to the one stored before it.
+            for (const QString& path : storedScansNewestFirst(name)) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly)) image = QImage::fromData(file.readAll());
                 if (!image.isNull()) break;
             }
         }

@@ -6,6 +6,7 @@
 #include "tables/table_file.h"
 #include "test_paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -355,7 +356,7 @@ TEST_F(Preview, ImageTurnsAQuarterAnticlockwiseForZong)
     EXPECT_EQ(colourAt(0.5, 0.75), QColor(Qt::red));
 }
 
-TEST_F(Preview, FindsTheScanUnderEveryExtensionThePickerStoresJpgFirst)
+TEST_F(Preview, FindsTheScanUnderEveryExtensionThePickerStores)
 {
     for (const char* extension : {"jpeg", "png", "bmp"}) {
         SCOPED_TRACE(extension);
@@ -366,12 +367,51 @@ TEST_F(Preview, FindsTheScanUnderEveryExtensionThePickerStoresJpgFirst)
         auto dy = open(billData(1, name));
         EXPECT_EQ(shown(*dy), QSize(300, 300));
     }
-    // Beside the .jpg of 进账单 (200 x 100) a square .png: the .jpg is shown.
-    QImage square(100, 100, QImage::Format_RGB32);
-    square.fill(Qt::green);
-    ASSERT_TRUE(square.save(work.file("images/进账单.png"), "PNG"));
-    auto dy = open();
-    EXPECT_EQ(shown(*dy), QSize(300, 150));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The picker deletes no scan: a bill imported again under another extension has both files
+// in images/, and the one stored last is the bill as it is now.
+TEST_F(Preview, ShowsTheScanStoredLast)
+{
+    struct Case {
+        const char* older;
+        const char* newer;
+    };
+    const Case cases[] = {
+        {"jpg", "png"}, {"png", "jpg"}, {"bmp", "jpeg"}, {"JPEG", "bmp"}, {"png", "JPG"},
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    auto store = [&](const QString& file, QColor colour, const QDateTime& time) {
+        QImage img(120, 100, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(work.file(file)));
+        QFile f(work.file(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    auto shownColour = [](MyDy& dy) {
+        const QImage img = dy.dy_kk_img->pixmap(Qt::ReturnByValue).toImage();
+        return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
+    };
+    auto isRed = [](QColor c) { return c.isValid() && c.red() > 200 && c.blue() < 60; };
+    auto isBlue = [](QColor c) { return c.isValid() && c.blue() > 200 && c.red() < 60; };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString bill = QStringLiteral("转账支票%1").arg(n++);
+        SCOPED_TRACE(std::string(c.older) + " then " + c.newer);
+        store("images/" + bill + "." + c.older, Qt::red, now.addSecs(-60));
+        store("images/" + bill + "." + c.newer, Qt::blue, now);
+        auto dy = open(billData(1, bill));
+        EXPECT_TRUE(isBlue(shownColour(*dy))) << shownColour(*dy).name().toStdString();
+        dy->dy_dxk_z->setChecked(true);
+        EXPECT_TRUE(isBlue(shownColour(*dy))) << "turned, too";
+
+        // The same two files, the other one rewritten last.
+        store("images/" + bill + "." + c.older, Qt::red, now.addSecs(60));
+        auto again = open(billData(1, bill));
+        EXPECT_TRUE(isRed(shownColour(*again))) << shownColour(*again).name().toStdString();
+    }
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -383,11 +423,13 @@ TEST_F(Preview, FindsAnUpperCaseExtensionAndPassesOverAFileThatDoesNotDecode)
     auto upper = open(billData(1, QStringLiteral("大写")));
     EXPECT_EQ(shown(*upper), QSize(300, 300));
 
+    // The broken file is the one stored last: the newest scan that decodes is shown.
+    ASSERT_TRUE(square.save(work.file("images/坏图.png"), "PNG"));
     QFile broken(work.file("images/坏图.jpg"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
+    ASSERT_TRUE(broken.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     broken.close();
-    ASSERT_TRUE(square.save(work.file("images/坏图.png"), "PNG"));
     auto next = open(billData(1, QStringLiteral("坏图")));
     EXPECT_EQ(shown(*next), QSize(300, 300));
 }

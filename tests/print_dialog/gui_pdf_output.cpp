@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -235,6 +236,82 @@ TEST_F(PdfOutput, ChineseFacesPrintAtAnEmOfTheCellHeight)
         EXPECT_NEAR(ink.height(), designInkPerEm[i] * kHeight, 0.03 * designInkPerEm[i] * kHeight);
         EXPECT_GE(ink.top(), kTop - 0.03 * kHeight);
         EXPECT_LE(ink.bottom(), kTop + kHeight);
+    }
+}
+
+// GDI draws a text with the top of its character cell at Y, and the Chinese Windows faces
+// have their baseline 220/256 of that one-em cell below its top: a stand-in family must put
+// its glyphs on that baseline. The baseline is read off the ink: Qt draws the same glyph at
+// the same em on a known baseline, and the page's ink of it must sit at that offset.
+TEST(StandInFaces, GlyphsSitOnTheBaselineOfTheWindowsFace)
+{
+    if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    kivtest::ScopedWorkDir work;
+    const QStringList faces = {"宋体", "黑体", "楷体", "仿宋"};
+    const QStringList texts = {"H", "国"};
+    constexpr int kOversample = 8;  // the page is read at 8 times the printer's resolution
+    for (int dpi : {300, 600, 1200}) {
+        const int height = qRound(16 * dpi / 100.0);  // the dialog's default size 16
+        const QString pdf = work.file(QStringLiteral("baseline%1.pdf").arg(dpi));
+        QtPrinterSystem layer(kPrinter, pdf, dpi);
+        struct Drawn {
+            QString face, text;
+            QPoint at;
+            QFont font;
+        };
+        QVector<Drawn> drawn;
+        QVector<PrinterSystem::Handle> fonts;
+        const auto dc = layer.createDC(kPrinter);
+        layer.startDoc(dc, QStringLiteral("打印文档"));
+        layer.startPage(dc);
+        for (int i = 0; i < faces.size(); ++i) {
+            fonts << layer.createFont(faces[i], height, FW_NORMAL);
+            layer.selectFont(dc, fonts.last());
+            const QFont font = fontForDevice(faces[i], height, FW_NORMAL, layer.printerOf(dc)).font;
+            for (int j = 0; j < texts.size(); ++j) {
+                const QPoint at(dpi * (1 + j), dpi * (1 + i) + 7 * i);
+                layer.textOut(dc, at.x(), at.y(), texts[j]);
+                drawn.push_back({faces[i], texts[j], at, font});
+            }
+        }
+        layer.endPage(dc);
+        layer.endDoc(dc);
+        layer.deleteDC(dc);
+        for (auto f : fonts) layer.deleteFont(f);
+
+        const int k = kOversample;
+        for (const Drawn& d : drawn) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 at %3 dpi").arg(d.face, d.text).arg(dpi).toStdString());
+            EXPECT_EQ(d.font.pixelSize(), height) << "the em is the cell height";
+
+            const QRect area((d.at.x() - height / 2) * k, (d.at.y() - height / 2) * k, 2 * height * k,
+                             2 * height * k);
+            const QImage page = renderArea(pdf, 1, dpi * k, area, work.file("area"));
+            ASSERT_FALSE(page.isNull());
+            const QRect ink = inkBox(page, QRect(), 255);
+            ASSERT_FALSE(ink.isEmpty());
+
+            QImage reference(2 * height * k, 3 * height * k, QImage::Format_RGB32);
+            reference.fill(Qt::white);
+            const int referenceBaseline = 2 * height * k;
+            {
+                QPainter painter(&reference);
+                QFont f = d.font;
+                f.setPixelSize(height * k);
+                painter.setFont(f);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(height * k / 2.0, referenceBaseline), d.text);
+            }
+            const QRect referenceInk = inkBox(reference.convertToFormat(QImage::Format_Grayscale8), QRect(), 255);
+            ASSERT_FALSE(referenceInk.isEmpty());
+
+            // Both edges of the ink: the bottom gives the baseline, the top the em too.
+            const double expected = d.at.y() + 220.0 / 256 * height;
+            const double fromBottom = double(area.top() + ink.bottom() - referenceInk.bottom() + referenceBaseline) / k;
+            const double fromTop = double(area.top() + ink.top() - referenceInk.top() + referenceBaseline) / k;
+            EXPECT_NEAR(fromBottom, expected, 0.5);
+            EXPECT_NEAR(fromTop, expected, 0.5);
+        }
     }
 }
 

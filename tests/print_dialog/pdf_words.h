@@ -82,6 +82,20 @@ inline QImage renderPage(const QString& pdf, int page, int dpi, const QString& p
     return QImage(prefix + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
 }
 
+// The part `area` (in pixels at `dpi`) of one page rendered in grey at `dpi`; null when
+// poppler fails.
+inline QImage renderArea(const QString& pdf, int page, int dpi, const QRect& area, const QString& prefix)
+{
+    bool ok = false;
+    runTool(QStringLiteral("pdftoppm"),
+            {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page), "-x",
+             QString::number(area.x()), "-y", QString::number(area.y()), "-W", QString::number(area.width()), "-H",
+             QString::number(area.height()), "-singlefile", pdf, prefix},
+            &ok);
+    if (!ok) return QImage();
+    return QImage(prefix + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+}
+
 // Bounding box of the ink (pixels darker than `threshold`) inside `area`.
 inline QRect inkBox(const QImage& img, QRect area = QRect(), int threshold = 200)
 {
