@@ -68,7 +68,7 @@ TEST_F(TemplatePage, ImportListsRejectionsReplacesByNameAndRefillsTheBillNames)
     ASSERT_EQ(dialogs.shown.size(), 3);
     EXPECT_EQ(dialogs.shown[0].kind, "open");
     EXPECT_EQ(dialogs.shown[0].caption, "文件选择");
-    EXPECT_EQ(dialogs.shown[0].filter, "Excel Files (*.xls;*.xlsx)");
+    EXPECT_EQ(dialogs.shown[0].filter, "Excel Files (*.xls *.xlsx)");
     EXPECT_EQ(dialogs.shown[1].title, "导入警告");
     EXPECT_EQ(dialogs.shown[1].icon, kiv::UserDialogs::Icon::Warning);
     EXPECT_TRUE(dialogs.shown[1].text.startsWith("      不会被导入以下错误数据：\n第2行“乙”："));
