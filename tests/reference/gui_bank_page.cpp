@@ -191,6 +191,19 @@ TEST_F(BankPage, QueryButtonClearsThenQueries)
     EXPECT_EQ(dialogs.last().text, "无数据文件！");
 }
 
+TEST_F(BankPage, QueryThePatternEngineGivesUpOnSaysSoAndKeepsTheTable)
+{
+    kiv::writeTableFile(kiv::file_skdw, units({{"xxxxxxxxxxxxxxxxxxxxxxxz", "", "", ""}, {"z", "", "", ""}}));
+    open();
+    w->t2_an_cx->setText("查询");
+    type("(x+x+)+y|z");
+    w->t2_an_cx->click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"“单位名称”的查询内容“(x+x+)+y|z”过于复杂，无法完成匹配，请简化后重新查询。"});
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(column(w->t2_bgk, 0), (QStringList{"xxxxxxxxxxxxxxxxxxxxxxxz", "z"}));
+}
+
 TEST_F(BankPage, ImportGoesToTheCheckedTableWithItsWarningAndCount)
 {
     kiv::writeTableFile(kiv::file_fkdw, units({{"建行乙", "6217000012345678", "", "NA"}, {"旧", "", "", ""}}));
