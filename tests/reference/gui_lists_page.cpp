@@ -90,6 +90,7 @@ TEST_F(ListsPage, QuerySearchesTheChosenListsFirstColumn)
     w->t3_an_cx->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.last().text.contains("正则表达式")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(column(w->t3_bgk, 0), (QStringList{"中国甲", "乙中国", "甲(乙)"})) << "the table as it was";
 }
 
 TEST_F(ListsPage, QueryThePatternEngineGivesUpOnSaysSoAndKeepsTheTable)
