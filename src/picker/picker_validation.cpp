@@ -29,9 +29,12 @@ QStringList validate_dataframe(const Table& df, const QStringList& fields)
             continue;
         }
 
-        // n + 1 would overflow for a saturated count.
-        const int required = n >= MONEY_FIELDS.size() ? int(MONEY_FIELDS.size()) : int(n + 1);
-        const QStringList requiredFields = MONEY_FIELDS.mid(0, required);
+        // Printing fills one box more than the count, the currency sign's.
+        if (n > MONEY_FIELDS.size() - 1) {
+            errors << QStringLiteral("【金额栏数】超过%1，金额单位不足，当前值:").arg(MONEY_FIELDS.size() - 1) + countText;
+            continue;
+        }
+        const QStringList requiredFields = MONEY_FIELDS.mid(0, int(n + 1));
         for (const QString& field : requiredFields) {
             const QString text = cell(field);
             if (text.isEmpty())

@@ -6,8 +6,9 @@
 namespace kiv {
 
 // Every fault of every row, one message each, in the order found: an empty bill name, an
-// empty or non-positive digit count (which stops that row), each required amount box that
-// is empty or no coordinate text, each other field holding text that is no coordinate text.
+// empty, non-positive or unprintably large digit count (which stops that row), each required
+// amount box that is empty or no coordinate text, each other field holding text that is no
+// coordinate text.
 // A missing column reads as empty. Throws Error for a count of digit characters without a
 // decimal value.
 QStringList validate_dataframe(const Table& df, const QStringList& fields);

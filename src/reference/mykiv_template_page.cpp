@@ -40,7 +40,7 @@ std::pair<bool, QString> MyKiv::validate_row_data(const QHash<QString, QString>&
 void MyKiv::dj_t4_dr()
 {
     const QString chosen = kiv::UserDialogs::current().getOpenFileName(this, QStringLiteral("文件选择"), QString(),
-                                                                       QStringLiteral("Excel Files (*.xls;*.xlsx)"));
+                                                                       QStringLiteral("Excel Files (*.xls *.xlsx)"));
     if (chosen.isEmpty()) {
         kiv::showInformation(this, HINT, QStringLiteral("你未选择文件！"));
         return;

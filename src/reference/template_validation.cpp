@@ -71,9 +71,13 @@ RowVerdict check(const TemplateRow& row, int rowIndex)
     const QString head = QStringLiteral("第%1行“%2”：").arg(n, name);
 
     const QString countText = row.value(COUNT);
+    // Capped one past the digit boxes there are, so that a count the print cannot fill shows.
+    const int digitBoxes = MONEY_FIELDS.size() - 1;
     int boxes = 0;
-    if (!amountBoxCount(countText, MONEY_FIELDS.size() - 1, &boxes))
+    if (!amountBoxCount(countText, digitBoxes + 1, &boxes))
         return fail(head + QStringLiteral("“金额栏数” %1 必须为正整数。").arg(countText));
+    if (boxes > digitBoxes)
+        return fail(head + QStringLiteral("“金额栏数” %1 超过%2，金额单位不足。").arg(countText).arg(digitBoxes));
 
     const QString margin = row.value(MARGIN);
     if (margin.isEmpty() || !isMarginText(margin))

@@ -17,9 +17,10 @@ struct RowVerdict {
     QString message;  // the first broken rule, in the user's words; empty when ok
 };
 
-// Checks bill name, amount-box count, overall margin, the optional fields, then the first
-// count + 1 amount boxes, and stops at the first failure. Messages name the row as
-// rowIndex + 1. Never throws: an unexpected failure is itself a verdict.
+// Checks bill name, amount-box count (at most one box fewer than MONEY_FIELDS, as printing
+// needs), overall margin, the optional fields, then the first count + 1 amount boxes, and
+// stops at the first failure. Messages name the row as rowIndex + 1. Never throws: an
+// unexpected failure is itself a verdict.
 RowVerdict validateTemplateRow(const TemplateRow& row, int rowIndex);
 
 // Row r of a table as a TemplateRow.

@@ -13,6 +13,7 @@ Table queryRows(const Table& stored, const QVector<ColumnPattern>& patterns)
     struct Condition {
         int column;
         QRegularExpression re;
+        QString label;
     };
     QVector<Condition> conditions;
     for (const ColumnPattern& p : patterns) {
@@ -23,11 +24,17 @@ Table queryRows(const Table& stored, const QVector<ColumnPattern>& patterns)
         if (!re.isValid())
             throw Error(QStringLiteral("“%1”的查询内容不是有效的正则表达式：%2").arg(p.label, re.errorString()));
         re.optimize();
-        conditions.push_back({c, re});
+        conditions.push_back({c, re, p.label});
     }
     return stored.filtered([&](int r) {
-        for (const Condition& k : conditions)
-            if (!k.re.match(stored.cell(r, k.column)).hasMatch()) return false;
+        for (const Condition& k : conditions) {
+            const QRegularExpressionMatch m = k.re.match(stored.cell(r, k.column));
+            // The engine gave up (its match limit): no answer, so no row may be left out for it.
+            if (!m.isValid())
+                throw Error(QStringLiteral("“%1”的查询内容“%2”过于复杂，无法完成匹配，请简化后重新查询。")
+                                .arg(k.label, k.re.pattern()));
+            if (!m.hasMatch()) return false;
+        }
         return true;
     });
 }

@@ -20,7 +20,8 @@ struct ColumnPattern {
 };
 
 // The rows whose cells match every pattern, in stored order. Throws Error naming the field
-// whose pattern is invalid, and when a column is absent.
+// whose pattern is invalid or exceeds the engine's match limit on some row, and when a
+// column is absent.
 Table queryRows(const Table& stored, const QVector<ColumnPattern>& patterns);
 
 // Shows `rows` with these header labels (as far as there are columns): items without

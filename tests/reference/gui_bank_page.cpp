@@ -8,6 +8,9 @@
 #include "tables/table.h"
 #include "tables/table_file.h"
 
+#include "platform/xlsx.h"
+
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -122,6 +125,27 @@ TEST_F(BankPage, ChangeReplacesEveryEqualStoredRowAfterYes)
     EXPECT_EQ(kiv::readTableFile(kiv::file_skdw).cell(1, 0), "乙乙");
 }
 
+TEST_F(BankPage, ChangeWhoseWriteFailsLeavesTheViewAsStored)
+{
+    kiv::writeTableFile(kiv::file_skdw, units({{"甲", "1", "", ""}}));
+    open();
+    w->t2_bgk->setCurrentCell(0, 0);
+    type("丙", "3");
+    dialogs.yesNoAnswers << true;
+    // The data folder goes away while the question is open: the write cannot succeed.
+    dialogs.onShow = [&](const kivtest::ShownBox& box) {
+        if (box.question) ASSERT_TRUE(QDir(work.path()).rename("data", "away"));
+    };
+    w->t2_an_xg->click();
+    dialogs.onShow = nullptr;
+    ASSERT_TRUE(QDir(work.path()).rename("away", "data"));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(column(w->t2_bgk, 0), QStringList{"甲"});
+    EXPECT_EQ(column(w->t2_bgk, 1), QStringList{"1"});
+    EXPECT_EQ(kiv::readTableFile(kiv::file_skdw), units({{"甲", "1", "", ""}}));
+}
+
 TEST_F(BankPage, ChangeOfARowNoLongerStoredWritesNothingAndReloads)
 {
     kiv::writeTableFile(kiv::file_skdw, units({{"甲", "", "", ""}, {"乙", "", "", ""}}));
@@ -174,14 +198,19 @@ TEST_F(BankPage, QueryButtonClearsThenQueries)
 
     // An invalid pattern says which field; the table stays.
     w->t2_an_cx->setText("查询");
+    type("工行");
+    w->t2_an_cx->click();
+    ASSERT_EQ(column(w->t2_bgk, 0), QStringList{"中国工行"});
+    w->t2_an_cx->setText("查询");
     type("(");
     dialogs.shown.clear();
     w->t2_an_cx->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.last().text.contains("“单位名称”")) << dialogs.last().text.toStdString();
     EXPECT_EQ(w->t2_an_cx->text(), "清空");
+    EXPECT_EQ(column(w->t2_bgk, 0), QStringList{"中国工行"});
 
-    // The payer file is missing.
+    // The payer file is missing: the table stays, and the next click clears.
     w->t2_dx_2->setChecked(true);
     w->t2_an_cx->setText("查询");
     type("");
@@ -189,6 +218,21 @@ TEST_F(BankPage, QueryButtonClearsThenQueries)
     w->t2_an_cx->click();
     EXPECT_EQ(dialogs.last().title, "重要提示");
     EXPECT_EQ(dialogs.last().text, "无数据文件！");
+    EXPECT_EQ(w->t2_an_cx->text(), "清空");
+    EXPECT_EQ(column(w->t2_bgk, 0), QStringList{"中国工行"});
+}
+
+TEST_F(BankPage, QueryThePatternEngineGivesUpOnSaysSoAndKeepsTheTable)
+{
+    kiv::writeTableFile(kiv::file_skdw, units({{"xxxxxxxxxxxxxxxxxxxxxxxz", "", "", ""}, {"z", "", "", ""}}));
+    open();
+    w->t2_an_cx->setText("查询");
+    type("(x+x+)+y|z");
+    w->t2_an_cx->click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"“单位名称”的查询内容“(x+x+)+y|z”过于复杂，无法完成匹配，请简化后重新查询。"});
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(column(w->t2_bgk, 0), (QStringList{"xxxxxxxxxxxxxxxxxxxxxxxz", "z"}));
 }
 
 TEST_F(BankPage, ImportGoesToTheCheckedTableWithItsWarningAndCount)
@@ -226,6 +270,51 @@ TEST_F(BankPage, ImportGoesToTheCheckedTableWithItsWarningAndCount)
     w->t2_an_dr->click();  // cancelled
     EXPECT_EQ(dialogs.last().text, "你未选择文件！");
     EXPECT_EQ(kivtest::fileBytes(kiv::file_fkdw), before);
+}
+
+TEST_F(BankPage, ImportWarningListsTenTextsThenCountsTheRest)
+{
+    QVector<QStringList> rows;
+    QStringList expected;
+    for (int n = 1; n <= 12; ++n) {
+        rows << QStringList{" ", QString::number(n), "", ""};
+        expected << QString("第%1行\"单位名称\"为空。").arg(n);
+    }
+    rows << QStringList{"甲", "", "", ""};
+    kiv::writeXlsx(work.file("12.xlsx"), kiv::UNIT_FIELDS, rows);
+    open();
+    dialogs.fileAnswers << work.file("12.xlsx");
+    w->t2_an_dr->click();
+    ASSERT_GE(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[1].title, "导入警告");
+    EXPECT_EQ(dialogs.shown[1].text,
+              "      不会导入以下错误数据：\n" + expected.mid(0, 10).join('\n') + "\n...还有2个错误未显示！");
+    EXPECT_EQ(dialogs.last().text, "成功导入1条数据！");
+}
+
+TEST_F(BankPage, ImportWithoutAUnitNameSaysSoAndWritesNothing)
+{
+    kiv::writeXlsx(work.file("header.xlsx"), kiv::UNIT_FIELDS, {});
+    kiv::writeXlsx(work.file("blank.xlsx"), kiv::UNIT_FIELDS, {{"", "1", "", ""}, {"\u3000", "2", "", ""}});
+    struct Case {
+        const char* what;
+        QString workbook;
+        bool stored;  // a payee file exists before the import
+    };
+    const Case cases[] = {{"header alone", work.file("header.xlsx"), true},
+                          {"every name blank, no payee file", work.file("blank.xlsx"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored) kiv::writeTableFile(kiv::file_skdw, units({{"甲", "", "", ""}}));
+        else QFile::remove(kiv::file_skdw);
+        open();
+        const QByteArray before = c.stored ? kivtest::fileBytes(kiv::file_skdw) : QByteArray();
+        dialogs.fileAnswers << c.workbook;
+        w->t2_an_dr->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"无有效数据导入！"}) << "and no warning";
+        EXPECT_EQ(QFile::exists(kiv::file_skdw), c.stored);
+        if (c.stored) EXPECT_EQ(kivtest::fileBytes(kiv::file_skdw), before);
+    }
 }
 
 TEST_F(BankPage, NewClearsOnlyTheFields)

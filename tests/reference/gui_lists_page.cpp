@@ -90,6 +90,21 @@ TEST_F(ListsPage, QuerySearchesTheChosenListsFirstColumn)
     w->t3_an_cx->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.last().text.contains("正则表达式")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(column(w->t3_bgk, 0), (QStringList{"中国甲", "乙中国", "甲(乙)"})) << "the table as it was";
+}
+
+TEST_F(ListsPage, QueryThePatternEngineGivesUpOnSaysSoAndKeepsTheTable)
+{
+    kiv::writeTableFile(kiv::file_cpdw, Table::fromRows({"单位名称"}, {{"xxxxxxxxxxxxxxxxxxxxxxxz"}, {"z"}}));
+    w->t0_an_rysj->click();
+    ASSERT_EQ(w->t3_kk_lb->currentText(), "出票单位");
+    dialogs.shown.clear();
+    w->t3_kk->setText("(x+x+)+y|z");
+    w->t3_an_cx->click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"“单位名称”的查询内容“(x+x+)+y|z”过于复杂，无法完成匹配，请简化后重新查询。"});
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(column(w->t3_bgk, 0), (QStringList{"xxxxxxxxxxxxxxxxxxxxxxxz", "z"}));
 }
 
 TEST_F(ListsPage, ClickCopiesTheFirstValueAndDeleteEmptiesTheField)

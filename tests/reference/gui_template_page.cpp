@@ -8,6 +8,9 @@
 #include "tables/table.h"
 #include "tables/table_file.h"
 
+#include "platform/xlsx.h"
+
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,7 +71,7 @@ TEST_F(TemplatePage, ImportListsRejectionsReplacesByNameAndRefillsTheBillNames)
     ASSERT_EQ(dialogs.shown.size(), 3);
     EXPECT_EQ(dialogs.shown[0].kind, "open");
     EXPECT_EQ(dialogs.shown[0].caption, "文件选择");
-    EXPECT_EQ(dialogs.shown[0].filter, "Excel Files (*.xls;*.xlsx)");
+    EXPECT_EQ(dialogs.shown[0].filter, "Excel Files (*.xls *.xlsx)");
     EXPECT_EQ(dialogs.shown[1].title, "导入警告");
     EXPECT_EQ(dialogs.shown[1].icon, kiv::UserDialogs::Icon::Warning);
     EXPECT_TRUE(dialogs.shown[1].text.startsWith("      不会被导入以下错误数据：\n第2行“乙”："));
@@ -119,6 +122,57 @@ TEST_F(TemplatePage, RefusedImportsLeaveTheStoredTemplatesAlone)
     EXPECT_EQ(dialogs.last().title, "错误");
     EXPECT_TRUE(dialogs.last().text.startsWith("导入过程中发生错误：")) << dialogs.last().text.toStdString();
     EXPECT_TRUE(dialogs.last().text.endsWith("！"));
+}
+
+TEST_F(TemplatePage, ImportWarningListsTwentyMessagesThenCountsTheRest)
+{
+    QVector<QStringList> rows;
+    QStringList expected;
+    for (int n = 1; n <= 25; ++n) {
+        rows << templateRow("");
+        expected << QString("第%1行：票据名称不能为空。").arg(n);
+    }
+    rows << templateRow("丙");
+    kiv::writeXlsx(work.file("25.xlsx"), kiv::TEMPLATE_FIELDS, rows);
+    dialogs.fileAnswers << work.file("25.xlsx");
+    w->t4_an_dr->click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              (QStringList{"      不会被导入以下错误数据：\n" + expected.mid(0, 20).join('\n') + "\n...还有5个错误未显示！",
+                           "共导入1条数据！"}));
+}
+
+TEST_F(TemplatePage, ImportWithoutAnAcceptedRowSaysSoAndWritesNothing)
+{
+    kiv::writeXlsx(work.file("header.xlsx"), kiv::TEMPLATE_FIELDS, {});
+    kiv::writeXlsx(work.file("rejected.xlsx"), kiv::TEMPLATE_FIELDS, {templateRow(""), templateRow("丙", "x")});
+    struct Case {
+        const char* what;
+        QString workbook;
+        bool stored;  // a template file exists before the import
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"header alone, no template file", work.file("header.xlsx"), false, {"无有效坐标数据导入！"}},
+        {"every row rejected", work.file("rejected.xlsx"), true,
+         {"      不会被导入以下错误数据：\n第1行：票据名称不能为空。\n"
+          "第2行“丙”：“日期” x 错误，格式如下：5,10或5,10,20或5,10,20,1或5,10,,1或5,10|50,50,10。",
+          "无有效坐标数据导入！"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored)
+            kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow("甲"), templateRow("乙")}));
+        else
+            QFile::remove(kiv::file_zfzb);
+        const QByteArray before = c.stored ? kivtest::fileBytes(kiv::file_zfzb) : QByteArray();
+        dialogs.shown.clear();
+        dialogs.fileAnswers << c.workbook;
+        w->t4_an_dr->click();
+        EXPECT_EQ(dialogs.messageTexts(), c.texts);
+        EXPECT_EQ(QFile::exists(kiv::file_zfzb), c.stored);
+        if (c.stored) EXPECT_EQ(kivtest::fileBytes(kiv::file_zfzb), before);
+        EXPECT_EQ(w->t4_bgk->rowCount(), 2) << "the view as it was";
+    }
 }
 
 TEST_F(TemplatePage, EditRowTogglesAndFillsFromClicksOnlyWhileOpen)
@@ -222,6 +276,58 @@ TEST_F(TemplatePage, SaveIntoAViewThatNoLongerShowsTheFileWritesNothingAndReload
     w->t4_an_bc->click();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"参数已修改！"});
     EXPECT_EQ(kiv::readTableFile(kiv::file_zfzb).cell(1, dateColumn), "1,1");
+}
+
+TEST_F(TemplatePage, SaveFindsTheTemplateByNameWhereverItNowStands)
+{
+    struct Case {
+        const char* what;
+        QVector<QStringList> file;  // written behind the view, which shows 甲, 乙
+        int viewRow;
+        QString name;  // the template changed
+    };
+    const Case cases[] = {
+        {"sorted", {templateRow("乙"), templateRow("甲")}, 0, "甲"},
+        {"a row deleted", {templateRow("乙")}, 1, "乙"},
+    };
+    w->t4_an_xg->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {templateRow("甲"), templateRow("乙")}));
+        w->t0_an_zfzb->click();
+        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, c.file));
+        dialogs.shown.clear();
+        w->t4_bgk->setCurrentCell(c.viewRow, dateColumn);
+        w->t4_kk_cs->setText("1,2");
+        dialogs.yesNoAnswers << true;
+        w->t4_an_bc->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"参数已修改！"});
+        const Table stored = kiv::readTableFile(kiv::file_zfzb);
+        ASSERT_EQ(stored.rowCount(), c.file.size());
+        for (int r = 0; r < stored.rowCount(); ++r) {
+            SCOPED_TRACE(stored.cell(r, 0).toStdString());
+            EXPECT_EQ(stored.cell(r, dateColumn), stored.cell(r, 0) == c.name ? "1,2" : "30,40");
+        }
+    }
+}
+
+TEST_F(TemplatePage, SaveWhoseWriteFailsLeavesTheViewAsStored)
+{
+    w->t4_an_xg->click();
+    w->t4_bgk->setCurrentCell(1, dateColumn);
+    w->t4_kk_cs->setText("1,2");
+    dialogs.yesNoAnswers << true;
+    // The data folder goes away while the question is open: the write cannot succeed.
+    dialogs.onShow = [&](const kivtest::ShownBox& box) {
+        if (box.question) ASSERT_TRUE(QDir(work.path()).rename("data", "away"));
+    };
+    w->t4_an_bc->click();
+    dialogs.onShow = nullptr;
+    ASSERT_TRUE(QDir(work.path()).rename("away", "data"));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(w->t4_bgk->item(1, dateColumn)->text(), "30,40");
+    EXPECT_EQ(kiv::readTableFile(kiv::file_zfzb).cell(1, dateColumn), "30,40");
 }
 
 TEST_F(TemplatePage, SaveWithoutATemplateFileSaysItCannotRead)

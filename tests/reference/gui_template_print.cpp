@@ -2,6 +2,7 @@
 // printer layer's PDF mode, read back with pdftotext -bbox.
 #include "main_window/mykiv.h"
 #include "platform/printing_qt.h"
+#include "platform/xlsx.h"
 #include "print_dialog/mydy.h"
 #include "../print_dialog/pdf_words.h"
 #include "scripted_dialogs.h"
@@ -90,4 +91,85 @@ TEST(TemplatePrint, ImportedTemplatePrintsARecordAtItsCoordinates)
     }
     ASSERT_TRUE(yOffset.has_value());
     EXPECT_LT(std::abs(*yOffset), 12.0);  // a part of one line, never a shift of the page
+}
+
+TEST(TemplatePrint, EveryCountTheTemplatePageTakesPrints)
+{
+    kivtest::ScopedWorkDir work;
+    work.makeDataFolder();
+    kivtest::ScriptedDialogs dialogs;
+    const QString pdf = work.file("out.pdf");
+    kiv::QtPrinterSystem layer(kPrinter, pdf, kDpi);
+    kiv::PrinterSystem::install(&layer);
+
+    // Every amount box placed, 分 rightmost; the counts 19, 20 and 18.
+    auto templateRow = [](const QString& name, const QString& count) {
+        QStringList row;
+        for (const QString& f : kiv::TEMPLATE_FIELDS) {
+            const int box = kiv::MONEY_FIELDS.indexOf(f);
+            if (f == "票据名称") row << name;
+            else if (f == "金额栏数") row << count;
+            else if (f == "整体边距") row << "0,0";
+            else if (f == "出票单位") row << "100,50";
+            else if (box >= 0) row << QString("%1,150").arg(900 - 40 * box);
+            else row << "";
+        }
+        return row;
+    };
+    const QString workbook = work.file("templates.xlsx");
+    kiv::writeXlsx(workbook, kiv::TEMPLATE_FIELDS,
+                   {templateRow("甲", "19"), templateRow("乙", "20"), templateRow("丙", "18")});
+
+    MyKiv w;
+    w.t0_an_zfzb->click();
+    dialogs.shown.clear();
+    dialogs.fileAnswers << workbook;
+    w.t4_an_dr->click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              (QStringList{"      不会被导入以下错误数据：\n第2行“乙”：“金额栏数” 20 超过19，金额单位不足。", "共导入2条数据！"}));
+
+    // The cell edit takes 19 and refuses 20.
+    const int count = kiv::TEMPLATE_FIELDS.indexOf("金额栏数");
+    ASSERT_EQ(w.t4_bgk->rowCount(), 2);
+    w.t4_an_xg->click();
+    struct Edit {
+        int row;
+        QString text, message;
+    };
+    const Edit edits[] = {{1, "19", "参数已修改！"}, {0, "20", "第1行“甲”：“金额栏数” 20 超过19，金额单位不足。"}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.text.toStdString());
+        dialogs.shown.clear();
+        w.t4_bgk->setCurrentCell(e.row, count);
+        w.t4_kk_cs->setText(e.text);
+        dialogs.yesNoAnswers << true;
+        w.t4_an_bc->click();
+        dialogs.yesNoAnswers.clear();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{e.message});
+    }
+    const kiv::Table stored = kiv::readTableFile(kiv::file_zfzb);
+    EXPECT_EQ(stored.column("金额栏数"), (QVector<QString>{"19", "19"}));
+
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    kiv::writeTableFile(kiv::file_data, kiv::Table::fromRows(kiv::RECORD_FIELDS,
+                                                             {{"甲", "出票甲", today, "1,234.56", "", "", "", ""},
+                                                              {"丙", "出票丙", today, "7.89", "", "", "", ""}}));
+    w.t0_an_sjlr->click();
+    ASSERT_EQ(w.t1_bgk->rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        dialogs.shown.clear();
+        w.t1_bgk->clearSelection();
+        w.t1_bgk->selectRow(r);
+        w.t1_an_dy->click();
+        auto* dy = qobject_cast<MyDy*>(w.dy_window.data());
+        ASSERT_NE(dy, nullptr) << dialogs.messageTexts().join("\n").toStdString();
+        dy->dy_kk_dyj->setCurrentText(kPrinter);
+        dialogs.shown.clear();
+        dy->dy_dy_an->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
+        dy->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    kiv::PrinterSystem::install(nullptr);
 }

@@ -84,17 +84,24 @@ TEST(TemplateRules, FirstBrokenRuleIsTheVerdict)
     }
 }
 
-TEST(TemplateRules, LargeCountsRequireAllTwentyBoxesAndNoMore)
+TEST(TemplateRules, CountsUpTo19UseTheBoxesThereAreAndLargerOnesAreRefused)
 {
     TemplateRow row = validRow();
     for (const QString& f : kiv::MONEY_FIELDS) row.insert(f, "1,1");
-    for (const char* count : {"19", "25", "99999999999999999999999999"}) {
+    for (const char* count : {"19", "019"}) {
         SCOPED_TRACE(count);
         row.insert("金额栏数", count);
         EXPECT_TRUE(validateTemplateRow(row, 0).ok);
         TemplateRow without = row;
         without.remove("十京");
         EXPECT_EQ(validateTemplateRow(without, 0).message, "第1行“进账单”：“十京” 为空值，不能为空。");
+    }
+    // Printing fills count + 1 boxes: past 19 there is no box left for the sign.
+    for (const char* count : {"20", "020", "２０", "25", "99999999999999999999999999"}) {
+        SCOPED_TRACE(count);
+        row.insert("金额栏数", QString::fromUtf8(count));
+        EXPECT_EQ(validateTemplateRow(row, 0).message,
+                  QString("第1行“进账单”：“金额栏数” %1 超过19，金额单位不足。").arg(QString::fromUtf8(count)));
     }
     row.insert("金额栏数", "18");  // the top box is the sign's box of 19 digits only
     row.insert("十京", "x");

@@ -52,3 +52,16 @@ TEST(RowQuery, InvalidPatternNamesItsField)
         }
     }
 }
+
+TEST(RowQuery, APatternTheEngineGivesUpOnIsAnErrorNotAMissingRow)
+{
+    // Nested repeats backtrack past the engine's match limit on the long name.
+    const Table units = Table::fromRows(kiv::UNIT_FIELDS, {{"xxxxxxxxxxxxxxxxxxxxxxxz", "", "", ""}, {"z", "", "", ""}});
+    try {
+        const Table found = kiv::queryRows(units, {{"单位名称", "(x+x+)+y|z", "单位名称"}});
+        ADD_FAILURE() << "no error; found " << found.rowCount() << " rows";
+    } catch (const kiv::Error& e) {
+        EXPECT_EQ(e.message(), "“单位名称”的查询内容“(x+x+)+y|z”过于复杂，无法完成匹配，请简化后重新查询。");
+    }
+    EXPECT_EQ(kiv::queryRows(units, {{"单位名称", "(x+)*z", "单位名称"}}).rowCount(), 2) << "what it can answer, it does";
+}
