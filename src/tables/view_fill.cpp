@@ -1,11 +1,28 @@
 #include "tables/view_fill.h"
 
+#include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <vector>
 
 namespace kiv {
+
+// The items are overwritten in place, so the view must forget what the user chose among
+// the old rows, as removing the rows would make it: the selection and the current cell go
+// (with the signals that say so), and so does the anchor that a Shift+click extends from.
+// Only setCurrentIndex resets that anchor, and only in a mode that does not extend a range
+// (a held Shift would), hence NoSelection meanwhile; reset then drops the mark that
+// setCurrentIndex leaves, so that focus still brings the first cell as in a fresh view.
+void forgetViewChoice(QTableWidget* bgk)
+{
+    bgk->selectionModel()->clear();
+    const QAbstractItemView::SelectionMode mode = bgk->selectionMode();
+    bgk->setSelectionMode(QAbstractItemView::NoSelection);
+    bgk->setCurrentIndex(QModelIndex());
+    bgk->setSelectionMode(mode);
+    bgk->reset();
+}
 
 void fillViewRows(QTableWidget* bgk, const QVector<const QVector<QString>*>& columns, const QVector<int>& rows,
                   const QVector<int>& alignments)
@@ -14,6 +31,7 @@ void fillViewRows(QTableWidget* bgk, const QVector<const QVector<QString>*>& col
     const int columnCount = columns.size();
     const int oldRows = bgk->rowCount();  // only cells of the old size can have items
     const int oldColumns = bgk->columnCount();
+    forgetViewChoice(bgk);
     bgk->setRowCount(rowCount);
     bgk->setColumnCount(columnCount);
     if (rowCount == 0 || columnCount == 0) return;

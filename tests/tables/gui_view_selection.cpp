@@ -1,0 +1,233 @@
+// A view that the pages fill again shows new rows under the positions the user had chosen:
+// print, delete and change must then act as with nothing chosen, never on the row that
+// happens to stand where the chosen one stood.
+#include "main_window/mykiv.h"
+
+#include "scripted_dialogs.h"
+#include "test_paths.h"
+
+#include "tables/kiv_w.h"
+#include "tables/table.h"
+#include "tables/table_file.h"
+
+#include <QDate>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "qt_print.h"
+
+using kiv::Table;
+
+namespace {
+
+QStringList rec(const QString& name, const QString& amount, const QString& date)
+{
+    return {name, "出票", date, amount, "付款", "收款", "货款", ""};
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ViewSelection : public ::testing::Test {
+protected:
+    void SetUp() override { work.makeDataFolder(); }
+
+    MyKiv& window()
+    {
+        if (!win) win = std::make_unique<MyKiv>();
+        return *win;
+    }
+
+    void storeTemplates(const QStringList& names) const
+    {
+        QVector<QStringList> rows;
+        for (const QString& n : names) {
+            QStringList row{n};
+            for (int c = 1; c < kiv::TEMPLATE_FIELDS.size(); ++c) row << "";
+            rows << row;
+        }
+        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, rows));
+    }
+
+    // As the user chooses: a click on the first row (which fills the form), Ctrl+click on the others.
+    static void choose(QTableWidget* t, const QVector<int>& rows, int column = 1)
+    {
+        t->setCurrentCell(rows.first(), column);
+        Q_EMIT t->cellClicked(rows.first(), column);
+        for (int r : rows.mid(1))
+            t->selectionModel()->select(t->model()->index(r, column),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    static void expectNothingChosen(const QTableWidget* t)
+    {
+        EXPECT_TRUE(t->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_EQ(t->currentRow(), -1);
+        EXPECT_EQ(t->currentColumn(), -1);
+    }
+
+    kivtest::ScopedWorkDir work;
+    kivtest::ScriptedDialogs dialogs;
+    std::unique_ptr<MyKiv> win;
+};
+
+}  // namespace
+
+TEST_F(ViewSelection, RecordsPagePrintDeleteAndChangeRefuseAfterTheViewIsFilledAgain)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    // Shown last stored first: row 2 is 进账单 12,345.60; the query for 转账凭证 puts
+    // 转账凭证 66,666.66 in that row.
+    const QVector<QStringList> records{
+        rec("转账凭证", "1.00", today),     rec("转账凭证", "2.00", today), rec("转账凭证", "66,666.66", today),
+        rec("进账单", "12,345.60", today), rec("进账单", "5.00", today),   rec("现金支票", "7.00", today)};
+
+    struct Case {
+        const char* name;
+        QVector<int> chosen;
+        std::function<void(MyKiv&)> refill;
+    };
+    const Case cases[] = {
+        {"query",
+         {2},
+         [&](MyKiv& w) {
+             w.t1_an_cx->click();  // clears the form
+             w.t1_kk_pjmc->setCurrentText("转账凭证");
+             w.t1_an_cx->click();
+             ASSERT_EQ(w.t1_bgk->rowCount(), 3);
+             ASSERT_EQ(w.t1_bgk->item(2, 3)->text(), "66,666.66");
+         }},
+        {"import and its reload",
+         {0, 2},
+         [&](MyKiv& w) {
+             w.t1_kk_rq1->setDate(QDate(2023, 1, 1));  // the workbook's records are of 2023
+             dialogs.fileAnswers.enqueue(kivtest::testFixture("records/openpyxl_records.xlsx"));
+             w.t1_an_dr->click();
+             ASSERT_EQ(dialogs.last().text, "成功导入4条数据！");
+             wait(300);
+             ASSERT_GT(w.t1_bgk->rowCount(), 6);  // the reload came
+         }},
+        {"the page opened again",
+         {4},
+         [&](MyKiv& w) {
+             w.t0_an_sjlr->click();
+             ASSERT_EQ(w.t1_bgk->rowCount(), 6);
+         }},
+        {"a delete that reloads",
+         {0, 1},
+         [&](MyKiv& w) {
+             // One chosen row is no longer stored: the view is loaded again after the delete.
+             QVector<QStringList> left = records;
+             left.removeLast();
+             kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, left));
+             dialogs.yesNoAnswers << true;
+             w.t1_an_sc->click();
+             ASSERT_TRUE(dialogs.last().text.startsWith("已删除 1 条数据")) << dialogs.last().text.toStdString();
+             ASSERT_EQ(w.t1_bgk->rowCount(), 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win.reset();
+        dialogs.shown.clear();
+        storeTemplates({"进账单", "转账凭证", "现金支票", "转账支票"});
+        kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
+        MyKiv& w = window();
+        w.t0_an_sjlr->click();
+        ASSERT_EQ(w.t1_bgk->rowCount(), 6);
+        choose(w.t1_bgk, c.chosen);
+        c.refill(w);
+        if (HasFatalFailure()) return;
+
+        expectNothingChosen(w.t1_bgk);
+        const QByteArray stored = fileBytes(kiv::file_data);
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true << true;  // should anything ask, it would go ahead
+        w.t1_an_dy->click();
+        w.t1_an_sc->click();
+        w.t1_an_xg->click();
+        EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
+        EXPECT_TRUE(fileBytes(kiv::file_data) == stored) << "the records file changed";
+    }
+}
+
+TEST_F(ViewSelection, ADeleteLeavesNothingToPrintOrDeleteAgain)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    storeTemplates({"进账单"});
+    kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, {rec("进账单", "1.00", today),
+                                                                            rec("进账单", "2.00", today),
+                                                                            rec("进账单", "3.00", today)}));
+    MyKiv& w = window();
+    w.t0_an_sjlr->click();
+    choose(w.t1_bgk, {0, 1});
+    dialogs.yesNoAnswers << true;
+    w.t1_an_sc->click();
+    ASSERT_EQ(dialogs.last().text, "数据已成功删除！");
+    ASSERT_EQ(w.t1_bgk->rowCount(), 1);
+    EXPECT_TRUE(w.t1_bgk->selectionModel()->selectedIndexes().isEmpty());
+
+    const QByteArray stored = fileBytes(kiv::file_data);
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers << true;
+    w.t1_an_dy->click();
+    w.t1_an_sc->click();
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！"}));
+    EXPECT_TRUE(fileBytes(kiv::file_data) == stored) << "the records file changed";
+}
+
+TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
+{
+    kiv::writeTableFile(kiv::file_skdw, Table::fromRows(kiv::UNIT_FIELDS, {{"收款甲", "1", "", ""},
+                                                                          {"收款乙", "2", "", ""},
+                                                                          {"收款丙", "3", "", ""}}));
+    kiv::writeTableFile(kiv::file_fkdw, Table::fromRows(kiv::UNIT_FIELDS, {{"付款甲", "4", "", ""},
+                                                                          {"付款乙", "5", "", ""},
+                                                                          {"付款丙", "6", "", ""}}));
+    struct Case {
+        const char* name;
+        std::function<void(MyKiv&)> refill;
+    };
+    const Case cases[] = {
+        {"the payers shown", [](MyKiv& w) { w.t2_dx_2->click(); }},
+        {"a unit saved",
+         [](MyKiv& w) {
+             w.t2_kk_dwmc->setText("收款丁");
+             w.t2_an_bc->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win.reset();
+        MyKiv& w = window();
+        w.t0_an_yhxx->click();
+        choose(w.t2_bgk, {1});  // fills the fields with 收款乙
+        w.t2_kk_zh->setText("99");
+        c.refill(w);
+        ASSERT_GE(w.t2_bgk->rowCount(), 3);
+
+        expectNothingChosen(w.t2_bgk);
+        const QByteArray payees = fileBytes(kiv::file_skdw);
+        const QByteArray payers = fileBytes(kiv::file_fkdw);
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true;
+        w.t2_an_xg->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"未选择要修改的数据！"});
+        EXPECT_TRUE(fileBytes(kiv::file_skdw) == payees) << "the payees file changed";
+        EXPECT_TRUE(fileBytes(kiv::file_fkdw) == payers) << "the payers file changed";
+    }
+}
