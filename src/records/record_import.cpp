@@ -13,12 +13,39 @@ namespace kiv {
 namespace {
 
 // What a date cell may carry after its date: the time of day the reader writes
-// ("08:30:00"), or an ISO "T08:30".
-bool isTimeOfDay(const QString& text)
+// ("08:30:00"), or an ISO "T08:30"; blanks already removed.
+bool isTimeOfDay(const QString& text, bool twoDigitHour = false)
 {
-    static const QRegularExpression re(
+    static const QRegularExpression any(
         QStringLiteral("^T?(?:[01]?[0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:\\.[0-9]+)?)?$"));
-    return re.match(text).hasMatch();
+    static const QRegularExpression twoDigits(
+        QStringLiteral("^T?(?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:\\.[0-9]+)?)?$"));
+    return (twoDigitHour ? twoDigits : any).match(text).hasMatch();
+}
+
+QString withoutBlanks(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+// Blanks dropped, "/", "\\", "年", "月" as "-", "日" dropped.
+QString normalisedDate(const QString& text)
+{
+    QString s = withoutBlanks(text);
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    s.replace(QStringLiteral("年"), QStringLiteral("-"));
+    s.replace(QStringLiteral("月"), QStringLiteral("-"));
+    s.remove(QStringLiteral("日"));
+    return s;
+}
+
+// Four, two and two characters between the "-": where such a date ends is never in doubt.
+bool isFullDate(const QString& date)
+{
+    const QStringList parts = date.split(QLatin1Char('-'));
+    return parts.size() == 3 && parts[0].size() == 4 && parts[1].size() == 2 && parts[2].size() == 2;
 }
 
 // A date part: Unicode decimal digits, an optional leading "+", white space around.
@@ -41,21 +68,27 @@ Cleaned refused(const QString& reason)
 Cleaned clean_date(const QString& date_str)
 {
     if (date_str.isEmpty()) return refused(QStringLiteral("日期为空"));
-    QString s = date_str;
-    s.remove(QLatin1Char(' '));
-    s.replace(QLatin1Char('/'), QLatin1Char('-'));
-    s.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    s.replace(QStringLiteral("年"), QStringLiteral("-"));
-    s.replace(QStringLiteral("月"), QStringLiteral("-"));
-    s.remove(QStringLiteral("日"));
-    // The date is the first ten characters; what follows must be a time of day, so that
-    // "2023-05-011" is refused rather than read as the first of May.
+    // The time of day starts at a blank or a "T" of the text as written: cutting after
+    // the blanks are gone would read "2023-05-1 10:30" as the eleventh. The last such place
+    // that leaves a time wins, so the blanks of "2023 - 5 - 1 0:30" stay the date's.
+    QString written = date_str;
+    for (int i = date_str.size() - 1; i > 0; --i) {
+        const QChar c = date_str.at(i);
+        if (c != QLatin1Char(' ') && c != QLatin1Char('T')) continue;
+        if (isTimeOfDay(withoutBlanks(date_str.mid(i)))) {
+            written = date_str.left(i);
+            break;
+        }
+    }
+    const QString s = normalisedDate(written);
+    // A time written right after a full "yyyy-MM-dd" ("2023年05月01日08:30") still goes;
+    // anything else past ten characters would read digits of another field as the day.
     const QVector<uint> codePoints = s.toUcs4();
     const QString date = QString::fromUcs4(codePoints.constData(), qMin(10, codePoints.size()));
-    const QString rest = codePoints.size() > 10
-                             ? QString::fromUcs4(codePoints.constData() + 10, codePoints.size() - 10)
-                             : QString();
-    if (!rest.isEmpty() && !isTimeOfDay(rest)) return refused(QStringLiteral("日期格式不正确"));
+    if (codePoints.size() > 10) {
+        const QString rest = QString::fromUcs4(codePoints.constData() + 10, codePoints.size() - 10);
+        if (!isFullDate(date) || !isTimeOfDay(rest, true)) return refused(QStringLiteral("日期格式不正确"));
+    }
 
     const QStringList parts = date.split(QLatin1Char('-'));
     if (parts.size() != 3) return refused(QStringLiteral("日期格式不正确"));
