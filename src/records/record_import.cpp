@@ -110,21 +110,34 @@ Cleaned clean_date(const QString& date_str)
 Cleaned clean_amount(const QString& amount_str)
 {
     if (amount_str.isEmpty()) return refused(QStringLiteral("金额为空"));
-    QString plain;
+    QString plain;   // digits and points
+    QString shaped;  // the same with the commas where they stood
     plain.reserve(amount_str.size());
     for (int i = 0; i < amount_str.size(); ++i) {
         const QChar c = amount_str.at(i);
         const ushort u = c.unicode();
-        if (c.isSpace() || u == ',' || u == 0xFF0C || u == 0x00A5 || u == 0xFFE5 || c == QChar(0x5143)) continue;
-        if (u >= '0' && u <= '9') plain += c;
-        else if (u >= 0xFF10 && u <= 0xFF19) plain += QChar(u - 0xFF10 + '0');  // full-width digit
-        else if (u == '.' || u == 0xFF0E) plain += QLatin1Char('.');
+        if (c.isSpace() || u == 0x00A5 || u == 0xFFE5 || c == QChar(0x5143)) continue;
+        if (u == ',' || u == 0xFF0C) {
+            shaped += QLatin1Char(',');
+            continue;
+        }
+        QChar kept;
+        if (u >= '0' && u <= '9') kept = c;
+        else if (u >= 0xFF10 && u <= 0xFF19) kept = QChar(u - 0xFF10 + '0');  // full-width digit
+        else if (u == '.' || u == 0xFF0E) kept = QLatin1Char('.');
         else if (u == '-' || u == 0xFF0D || u == 0x2212) return refused(QStringLiteral("金额不能为负数"));
         else return refused(QStringLiteral("金额含有无法识别的字符“%1”").arg(amount_str.mid(i, c.isHighSurrogate() ? 2 : 1)));
+        plain += kept;
+        shaped += kept;
     }
     if (plain.count(QLatin1Char('.')) > 1) return refused(QStringLiteral("金额有多个小数点"));
     if (plain.isEmpty()) return refused(QStringLiteral("金额无数字"));
     if (plain == QLatin1String(".")) return refused(QStringLiteral("金额只有小数点"));
+    // A comma separates thousands or it is no part of an amount we could read for sure:
+    // "1234,56" may be 1,234.56 written the European way.
+    static const QRegularExpression grouped(QStringLiteral("^(?:[1-9][0-9]{0,2}(?:,[0-9]{3})*)?(?:\\.[0-9]*)?$"));
+    if (shaped.contains(QLatin1Char(',')) && !grouped.match(shaped).hasMatch())
+        return refused(QStringLiteral("金额“%1”格式不正确").arg(amount_str));
     const int point = plain.indexOf(QLatin1Char('.'));
     QString whole = point < 0 ? plain : plain.left(point);
     while (whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
