@@ -33,7 +33,7 @@ kiv::RecordForm readForm(const MyKiv& w)
     f.pjmc = w.t1_kk_pjmc->currentText();
     f.cpdw = w.t1_kk_cpdw->currentText();
     f.rq = w.t1_kk_rq->date();
-    f.je = w.t1_kk_je->value();
+    f.je = kiv::shownAmount(w.t1_kk_je);
     f.fkdw = w.t1_kk_fkdw->currentText();
     f.skdw = w.t1_kk_skdw->currentText();
     f.yt = w.t1_kk_yt->text();
@@ -45,10 +45,11 @@ kiv::RecordForm readForm(const MyKiv& w)
 // required fields are there.
 bool formAccepted(MyKiv* w, const kiv::RecordForm& form, const QStringList& record)
 {
-    const QString required = kiv::requiredFieldsRefusal(form);
-    if (!required.isEmpty()) {
-        inform(w, required);
-        return false;
+    for (const QString& refusal : {kiv::requiredFieldsRefusal(form), kiv::amountRangeRefusal(form)}) {
+        if (!refusal.isEmpty()) {
+            inform(w, refusal);
+            return false;
+        }
     }
     if (!kiv::rend_pj_name(w).contains(record.at(0))) {
         inform(w, kiv::noTemplateRefusal(record.at(0)));

@@ -1,6 +1,7 @@
 #include "records/record_import.h"
 
 #include "print_layout/money_format.h"
+#include "records/record_form.h"
 #include "tables/error.h"
 #include "tables/kiv_w.h"
 #include "tables/table.h"
@@ -141,8 +142,7 @@ Cleaned clean_amount(const QString& amount_str)
     const int point = plain.indexOf(QLatin1Char('.'));
     QString whole = point < 0 ? plain : plain.left(point);
     while (whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
-    // Beyond 13 whole digits a double no longer holds every cent.
-    if (whole.size() > 13) return refused(QStringLiteral("金额超出范围(整数部分最多13位)"));
+    if (whole.size() > kMaxWholeDigits) return refused(amountOutOfRangeReason());
     const QString money = formatMoney(plain.toDouble());
     if (money == QLatin1String("0.00")) return refused(QStringLiteral("金额为零"));
     return {money, QString()};

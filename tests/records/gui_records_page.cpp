@@ -5,6 +5,8 @@
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
+#include "records/record_form.h"
+#include "records/record_view.h"
 #include "tables/kiv_w.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,6 +97,14 @@ protected:
         w.t1_kk_skdw->setCurrentText(payee);
         w.t1_kk_yt->setText(purpose);
         w.t1_kk_bz->setText(remark);
+    }
+
+    // As the user types it: the box's text replaced key by key.
+    static void typeAmount(MyKiv& w, const QString& text)
+    {
+        w.t1_kk_je->selectAll();
+        QTest::keyClick(w.t1_kk_je, Qt::Key_Delete);
+        QTest::keyClicks(w.t1_kk_je, text);
     }
 
     static void clickRow(MyKiv& w, int row)
@@ -189,6 +200,56 @@ TEST_F(RecordsPage, SaveRefusesInItsOrderAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(kiv::file_data));
     EXPECT_FALSE(QFileInfo::exists(kiv::file_fkdw));
     EXPECT_EQ(w.t1_bgk->rowCount(), 0);
+}
+
+TEST_F(RecordsPage, AmountsOfMoreThanThirteenWholeDigitsAreRefusedAndTheLargestRoundTrips)
+{
+    storeTemplates({"进账单"});
+    const QStringList a = rec("进账单", today, "10.00");
+    storeRecords({a});
+    MyKiv& w = openPage();
+    const QString tooLarge = "10,000,000,000,000.00";
+
+    // The box takes what is typed; save and change refuse it as the import would.
+    w.t1_kk_pjmc->setCurrentText("进账单");
+    typeAmount(w, "10000000000000");
+    w.t1_an_bc->click();
+    EXPECT_EQ(w.t1_kk_je->text(), tooLarge);
+    clickRow(w, 0);
+    w.t1_kk_je->setValue(1e13);
+    w.t1_an_xg->click();
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"金额超出范围(整数部分最多13位)", "金额超出范围(整数部分最多13位)"}));
+    EXPECT_EQ(stored(), QVector<QStringList>{a});
+
+    // The largest amount the import takes is saved, exported and imported as the same text.
+    dialogs.shown.clear();
+    typeAmount(w, "9999999999999.99");
+    w.t1_an_bc->click();
+    const QStringList largest = rec("进账单", today, "9,999,999,999,999.99");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已保存！"});
+    EXPECT_EQ(stored(), (QVector<QStringList>{a, largest}));
+    const QString workbook = work.file("records.xlsx");
+    dialogs.fileAnswers.enqueue(workbook);
+    w.t1_an_dc->click();
+    QFile::remove(kiv::file_data);
+    dialogs.shown.clear();
+    dialogs.fileAnswers.enqueue(workbook);
+    w.t1_an_dr->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"成功导入2条数据！"});
+    EXPECT_EQ(stored(), (QVector<QStringList>{largest, a}));  // in the view's order
+}
+
+TEST_F(RecordsPage, TheStoredAmountIsTheOneTheBoxShows)
+{
+    MyKiv& w = openPage();
+    // Near 2^45 a double holds the cents, but a hundredfold of it no longer does.
+    for (const char* typed : {"35184372088831.99", "35184372088832", "35184372088832.01", "35184372088832.05",
+                              "40870068886228.2", "40870068886228.21", "70368744177663.99", "1234.5"}) {
+        typeAmount(w, typed);
+        kiv::RecordForm form;
+        form.je = kiv::shownAmount(w.t1_kk_je);
+        EXPECT_EQ(kiv::storedRecord(form)[3], w.t1_kk_je->text()) << typed;
+    }
 }
 
 TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
