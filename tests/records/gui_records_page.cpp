@@ -252,6 +252,26 @@ TEST_F(RecordsPage, TheStoredAmountIsTheOneTheBoxShows)
     }
 }
 
+TEST_F(RecordsPage, ASaveWhoseUnitsCannotBeRememberedSaysWhatWasSaved)
+{
+    storeTemplates({"进账单"});
+    MyKiv& w = openPage();
+    ASSERT_TRUE(QFile::link(work.file("missing/folder/fkdw.feather"), kiv::file_fkdw));
+    fillForm(w, "进账单", QDate(2024, 1, 1), 5, "甲|6222", "乙", "", "");
+    w.t1_an_bc->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "警告");
+    const QString text = dialogs.last().text;
+    EXPECT_TRUE(text.startsWith("数据已保存，但以下单位未能记入冗余数据：\n付款单位“甲|6222”：无法写入文件“"))
+        << text.toStdString();
+    EXPECT_EQ(text.count('\n'), 1) << text.toStdString();  // only the payer failed
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_EQ(w.t1_bgk->rowCount(), 1);
+    // The lists that could be written still were.
+    EXPECT_EQ(stored(kiv::file_cpdw), QVector<QStringList>{{"出票"}});
+    EXPECT_EQ(stored(kiv::file_skdw), (QVector<QStringList>{{"乙", "", "", ""}}));
+}
+
 TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
 {
     storeTemplates({"进账单"});
