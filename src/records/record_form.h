@@ -28,8 +28,8 @@ QStringList storedRecord(const RecordForm& form);
 // The refusal of an unfilled form (empty bill name, or an amount below one cent), or "".
 QString requiredFieldsRefusal(const RecordForm& form);
 
-// Whole digits an amount may have: beyond them a double no longer holds every cent, and
-// the import refuses what a save would have stored.
+// Whole digits an amount may have, the import's limit too, so that every saved record
+// can be imported again.
 constexpr int kMaxWholeDigits = 13;
 // Why an amount of more whole digits is refused, by the form and the import alike.
 QString amountOutOfRangeReason();
