@@ -33,7 +33,7 @@ kiv::RecordForm readForm(const MyKiv& w)
     f.pjmc = w.t1_kk_pjmc->currentText();
     f.cpdw = w.t1_kk_cpdw->currentText();
     f.rq = w.t1_kk_rq->date();
-    f.je = w.t1_kk_je->value();
+    f.je = kiv::shownAmount(w.t1_kk_je);
     f.fkdw = w.t1_kk_fkdw->currentText();
     f.skdw = w.t1_kk_skdw->currentText();
     f.yt = w.t1_kk_yt->text();
@@ -45,10 +45,11 @@ kiv::RecordForm readForm(const MyKiv& w)
 // required fields are there.
 bool formAccepted(MyKiv* w, const kiv::RecordForm& form, const QStringList& record)
 {
-    const QString required = kiv::requiredFieldsRefusal(form);
-    if (!required.isEmpty()) {
-        inform(w, required);
-        return false;
+    for (const QString& refusal : {kiv::requiredFieldsRefusal(form), kiv::amountRangeRefusal(form)}) {
+        if (!refusal.isEmpty()) {
+            inform(w, refusal);
+            return false;
+        }
     }
     if (!kiv::rend_pj_name(w).contains(record.at(0))) {
         inform(w, kiv::noTemplateRefusal(record.at(0)));
@@ -57,11 +58,32 @@ bool formAccepted(MyKiv* w, const kiv::RecordForm& form, const QStringList& reco
     return true;
 }
 
-void rememberUnits(const QStringList& record)
+// Remembers the drawer, payer and payee, each on its own: one list that cannot be written
+// must not keep the others from theirs. Gives a line for each that failed.
+QStringList rememberUnits(const QStringList& record)
 {
-    kiv::add_new_zf(QStringLiteral("单位名称"), record.at(1), kiv::file_cpdw);
-    kiv::add_new_zf(kiv::UNIT_FIELDS, kiv::unitParts(record.at(4)), kiv::file_fkdw);
-    kiv::add_new_zf(kiv::UNIT_FIELDS, kiv::unitParts(record.at(5)), kiv::file_skdw);
+    QStringList failed;
+    const auto remember = [&](const QString& label, const QString& text, const auto& write) {
+        try {
+            write();
+        } catch (...) {
+            failed << QStringLiteral("%1“%2”：%3").arg(label, text, kiv::describeException(std::current_exception()));
+        }
+    };
+    remember(QStringLiteral("出票单位"), record.at(1),
+             [&] { kiv::add_new_zf(QStringLiteral("单位名称"), record.at(1), kiv::file_cpdw); });
+    remember(QStringLiteral("付款单位"), record.at(4),
+             [&] { kiv::add_new_zf(kiv::UNIT_FIELDS, kiv::unitParts(record.at(4)), kiv::file_fkdw); });
+    remember(QStringLiteral("收款单位"), record.at(5),
+             [&] { kiv::add_new_zf(kiv::UNIT_FIELDS, kiv::unitParts(record.at(5)), kiv::file_skdw); });
+    return failed;
+}
+
+// The record is stored whatever the lists say: the box says so first, then what is missing.
+void reportUnremembered(QWidget* parent, const QString& done, const QStringList& failed)
+{
+    kiv::showWarning(parent, QStringLiteral("警告"),
+                     done + QStringLiteral("，但以下单位未能记入冗余数据：\n") + failed.join(QLatin1Char('\n')));
 }
 
 }  // namespace
@@ -94,8 +116,9 @@ void MyKiv::dj_t1_bc()
         kiv::writeTableFile(kiv::file_data, table);
         t1_bgk->insertRow(0);
         kiv::setRecordRow(t1_bgk, 0, xz_sj);
-        rememberUnits(xz_sj);
-        inform(this, QStringLiteral("数据已保存！"));
+        const QStringList unremembered = rememberUnits(xz_sj);
+        if (unremembered.isEmpty()) inform(this, QStringLiteral("数据已保存！"));
+        else reportUnremembered(this, QStringLiteral("数据已保存"), unremembered);
     });
 }
 
@@ -154,7 +177,8 @@ void MyKiv::dj_t1_xg()
         kiv::writeTableFile(kiv::file_data, table);
         kiv::setRecordRow(t1_bgk, row, xg_sj);
         inform(this, QStringLiteral("数据已修改！"));
-        rememberUnits(xg_sj);
+        const QStringList unremembered = rememberUnits(xg_sj);
+        if (!unremembered.isEmpty()) reportUnremembered(this, QStringLiteral("数据已修改"), unremembered);
     });
 }
 

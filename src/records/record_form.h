@@ -11,7 +11,7 @@ struct RecordForm {
     QString pjmc;  // bill name
     QString cpdw;  // drawer
     QDate rq;
-    double je = 0;
+    QString je;    // the amount as its box shows it: "1,234.50"
     QString fkdw;  // payer
     QString skdw;  // payee
     QString yt;    // purpose
@@ -20,15 +20,21 @@ struct RecordForm {
 
 // Every ASCII space removed; other white space stays.
 QString removeBlanks(const QString& text);
-// The amount as the checks see it: rounded to cents.
-double roundedAmount(double value);
 
 // The eight stored texts in RECORD_FIELDS order: names without blanks, "yyyy-MM-dd",
-// the amount as "1,234.50", purpose and remark as typed.
+// the amount as "1,234.50" with the digits its box shows, purpose and remark as typed.
 QStringList storedRecord(const RecordForm& form);
 
 // The refusal of an unfilled form (empty bill name, or an amount below one cent), or "".
 QString requiredFieldsRefusal(const RecordForm& form);
+
+// Whole digits an amount may have, the import's limit too, so that every saved record
+// can be imported again.
+constexpr int kMaxWholeDigits = 13;
+// Why an amount of more whole digits is refused, by the form and the import alike.
+QString amountOutOfRangeReason();
+// That refusal for the form's amount, or "".
+QString amountRangeRefusal(const RecordForm& form);
 // The refusal of a bill name that has no template.
 QString noTemplateRefusal(const QString& storedName);
 

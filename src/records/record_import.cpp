@@ -1,6 +1,7 @@
 #include "records/record_import.h"
 
 #include "print_layout/money_format.h"
+#include "records/record_form.h"
 #include "tables/error.h"
 #include "tables/kiv_w.h"
 #include "tables/table.h"
@@ -13,12 +14,39 @@ namespace kiv {
 namespace {
 
 // What a date cell may carry after its date: the time of day the reader writes
-// ("08:30:00"), or an ISO "T08:30".
-bool isTimeOfDay(const QString& text)
+// ("08:30:00"), or an ISO "T08:30"; blanks already removed.
+bool isTimeOfDay(const QString& text, bool twoDigitHour = false)
 {
-    static const QRegularExpression re(
+    static const QRegularExpression any(
         QStringLiteral("^T?(?:[01]?[0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:\\.[0-9]+)?)?$"));
-    return re.match(text).hasMatch();
+    static const QRegularExpression twoDigits(
+        QStringLiteral("^T?(?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:\\.[0-9]+)?)?$"));
+    return (twoDigitHour ? twoDigits : any).match(text).hasMatch();
+}
+
+QString withoutBlanks(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+// Blanks dropped, "/", "\\", "年", "月" as "-", "日" dropped.
+QString normalisedDate(const QString& text)
+{
+    QString s = withoutBlanks(text);
+    s.replace(QLatin1Char('/'), QLatin1Char('-'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    s.replace(QStringLiteral("年"), QStringLiteral("-"));
+    s.replace(QStringLiteral("月"), QStringLiteral("-"));
+    s.remove(QStringLiteral("日"));
+    return s;
+}
+
+// Four, two and two characters between the "-": where such a date ends is never in doubt.
+bool isFullDate(const QString& date)
+{
+    const QStringList parts = date.split(QLatin1Char('-'));
+    return parts.size() == 3 && parts[0].size() == 4 && parts[1].size() == 2 && parts[2].size() == 2;
 }
 
 // A date part: Unicode decimal digits, an optional leading "+", white space around.
@@ -41,21 +69,27 @@ Cleaned refused(const QString& reason)
 Cleaned clean_date(const QString& date_str)
 {
     if (date_str.isEmpty()) return refused(QStringLiteral("日期为空"));
-    QString s = date_str;
-    s.remove(QLatin1Char(' '));
-    s.replace(QLatin1Char('/'), QLatin1Char('-'));
-    s.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    s.replace(QStringLiteral("年"), QStringLiteral("-"));
-    s.replace(QStringLiteral("月"), QStringLiteral("-"));
-    s.remove(QStringLiteral("日"));
-    // The date is the first ten characters; what follows must be a time of day, so that
-    // "2023-05-011" is refused rather than read as the first of May.
+    // The time of day starts at a blank or a "T" of the text as written: cutting after
+    // the blanks are gone would read "2023-05-1 10:30" as the eleventh. The last such place
+    // that leaves a time wins, so the blanks of "2023 - 5 - 1 0:30" stay the date's.
+    QString written = date_str;
+    for (int i = date_str.size() - 1; i > 0; --i) {
+        const QChar c = date_str.at(i);
+        if (c != QLatin1Char(' ') && c != QLatin1Char('T')) continue;
+        if (isTimeOfDay(withoutBlanks(date_str.mid(i)))) {
+            written = date_str.left(i);
+            break;
+        }
+    }
+    const QString s = normalisedDate(written);
+    // A time written right after a full "yyyy-MM-dd" ("2023年05月01日08:30") still goes;
+    // anything else past ten characters would read digits of another field as the day.
     const QVector<uint> codePoints = s.toUcs4();
     const QString date = QString::fromUcs4(codePoints.constData(), qMin(10, codePoints.size()));
-    const QString rest = codePoints.size() > 10
-                             ? QString::fromUcs4(codePoints.constData() + 10, codePoints.size() - 10)
-                             : QString();
-    if (!rest.isEmpty() && !isTimeOfDay(rest)) return refused(QStringLiteral("日期格式不正确"));
+    if (codePoints.size() > 10) {
+        const QString rest = QString::fromUcs4(codePoints.constData() + 10, codePoints.size() - 10);
+        if (!isFullDate(date) || !isTimeOfDay(rest, true)) return refused(QStringLiteral("日期格式不正确"));
+    }
 
     const QStringList parts = date.split(QLatin1Char('-'));
     if (parts.size() != 3) return refused(QStringLiteral("日期格式不正确"));
@@ -77,26 +111,38 @@ Cleaned clean_date(const QString& date_str)
 Cleaned clean_amount(const QString& amount_str)
 {
     if (amount_str.isEmpty()) return refused(QStringLiteral("金额为空"));
-    QString plain;
+    QString plain;   // digits and points
+    QString shaped;  // the same with the commas where they stood
     plain.reserve(amount_str.size());
     for (int i = 0; i < amount_str.size(); ++i) {
         const QChar c = amount_str.at(i);
         const ushort u = c.unicode();
-        if (c.isSpace() || u == ',' || u == 0xFF0C || u == 0x00A5 || u == 0xFFE5 || c == QChar(0x5143)) continue;
-        if (u >= '0' && u <= '9') plain += c;
-        else if (u >= 0xFF10 && u <= 0xFF19) plain += QChar(u - 0xFF10 + '0');  // full-width digit
-        else if (u == '.' || u == 0xFF0E) plain += QLatin1Char('.');
+        if (c.isSpace() || u == 0x00A5 || u == 0xFFE5 || c == QChar(0x5143)) continue;
+        if (u == ',' || u == 0xFF0C) {
+            shaped += QLatin1Char(',');
+            continue;
+        }
+        QChar kept;
+        if (u >= '0' && u <= '9') kept = c;
+        else if (u >= 0xFF10 && u <= 0xFF19) kept = QChar(u - 0xFF10 + '0');  // full-width digit
+        else if (u == '.' || u == 0xFF0E) kept = QLatin1Char('.');
         else if (u == '-' || u == 0xFF0D || u == 0x2212) return refused(QStringLiteral("金额不能为负数"));
         else return refused(QStringLiteral("金额含有无法识别的字符“%1”").arg(amount_str.mid(i, c.isHighSurrogate() ? 2 : 1)));
+        plain += kept;
+        shaped += kept;
     }
     if (plain.count(QLatin1Char('.')) > 1) return refused(QStringLiteral("金额有多个小数点"));
     if (plain.isEmpty()) return refused(QStringLiteral("金额无数字"));
     if (plain == QLatin1String(".")) return refused(QStringLiteral("金额只有小数点"));
+    // A comma separates thousands or it is no part of an amount we could read for sure:
+    // "1234,56" may be 1,234.56 written the European way.
+    static const QRegularExpression grouped(QStringLiteral("^(?:[1-9][0-9]{0,2}(?:,[0-9]{3})*)?(?:\\.[0-9]*)?$"));
+    if (shaped.contains(QLatin1Char(',')) && !grouped.match(shaped).hasMatch())
+        return refused(QStringLiteral("金额“%1”格式不正确").arg(amount_str));
     const int point = plain.indexOf(QLatin1Char('.'));
     QString whole = point < 0 ? plain : plain.left(point);
     while (whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
-    // Beyond 13 whole digits a double no longer holds every cent.
-    if (whole.size() > 13) return refused(QStringLiteral("金额超出范围(整数部分最多13位)"));
+    if (whole.size() > kMaxWholeDigits) return refused(amountOutOfRangeReason());
     const QString money = formatMoney(plain.toDouble());
     if (money == QLatin1String("0.00")) return refused(QStringLiteral("金额为零"));
     return {money, QString()};

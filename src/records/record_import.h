@@ -19,11 +19,13 @@ struct Cleaned {
 };
 
 // "yyyy-MM-dd" from a date cell: blanks dropped, "/", "\\", "年", "月" as "-", "日"
-// dropped; after the date only a time of day may follow. A null text counts as empty.
+// dropped. The date ends where a time of day begins after a blank or "T" of the cell (or
+// right after a full "yyyy-MM-dd"); nothing else may follow. A null text counts as empty.
 Cleaned clean_date(const QString& date_str);
-// "1,234.50" from an amount cell: blanks, "," "，", "¥" "￥" "元" dropped, full-width
-// digits and "．" read by value; a sign, any other character, a second point, a zero
-// amount or more than 13 whole digits refuse it.
+// "1,234.50" from an amount cell: blanks, "¥" "￥" "元" dropped, full-width digits and
+// "．" read by value, "," and "，" only between groups of three whole digits; a sign, any
+// other character or comma, a second point, a zero amount or more than 13 whole digits
+// refuse it.
 Cleaned clean_amount(const QString& amount_str);
 
 // Most text the eight columns of a workbook may hold: one shared text referenced by

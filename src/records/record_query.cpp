@@ -72,10 +72,12 @@ QRegularExpression compilePattern(const QString& pattern)
 
 }  // namespace
 
-QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs)
+QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs,
+                         const ElapsedMs& elapsed)
 {
     QElapsedTimer clock;
     clock.start();
+    const auto elapsedMs = [&] { return elapsed ? elapsed() : clock.elapsed(); };
     const std::pair<const char*, const QString*> texts[] = {
         {"票据名称", &query.pjmc}, {"出票单位", &query.cpdw}, {"付款单位", &query.fkdw},
         {"收款单位", &query.skdw}, {"用途", &query.yt},       {"备注", &query.bz}};
@@ -91,7 +93,7 @@ QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 
     for (int r = 0; r < records.rowCount(); ++r) {
         // Every record: one near the match limit takes tens of milliseconds, so a sparser
         // check would let a slow pattern hold the window far past its time.
-        if (!patterns.empty() && clock.elapsed() >= timeLimitMs)
+        if (!patterns.empty() && elapsedMs() >= timeLimitMs)
             throw Error(QStringLiteral("查询条件过于复杂，%1秒内未能完成查询，请简化后重新查询。").arg(timeLimitMs / 1000.0));
         const QString& date = dates.at(r);
         if (date < query.dateMin || query.dateMax < date) continue;

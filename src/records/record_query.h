@@ -2,6 +2,7 @@
 // Finding stored records by a date range, an amount range and six patterns.
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace kiv {
@@ -31,10 +32,17 @@ struct RecordQuery {
 // (sign, fraction and exponent allowed). No value for anything else.
 std::optional<double> recordAmountNumber(const QString& text);
 
+// How long a search may run before it is stopped.
+constexpr qint64 kQueryTimeLimitMs = 10000;
+// Milliseconds since the search began.
+using ElapsedMs = std::function<qint64()>;
+
 // Positions of the matching rows, in stored order. Patterns are Perl-style, searched
 // anywhere, case-sensitive, with Unicode classes. Throws Error for an invalid pattern, for
 // a pattern that exceeds the engine's match limit on some record, and when the search
 // takes longer than `timeLimitMs` (patterns slow on every record, just under the limit).
-QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs = 10000);
+// `elapsed` stands in for the search's own timer when given.
+QVector<int> findRecords(const Table& records, const RecordQuery& query, qint64 timeLimitMs = kQueryTimeLimitMs,
+                         const ElapsedMs& elapsed = {});
 
 }  // namespace kiv

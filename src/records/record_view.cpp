@@ -4,7 +4,9 @@
 #include "tables/table.h"
 #include "tables/view_fill.h"
 
+#include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableWidget>
 
 namespace kiv {
@@ -71,6 +73,19 @@ void clearRecordsView(QTableWidget* bgk)
 {
     bgk->clearContents();
     bgk->setRowCount(0);
+}
+
+QString shownAmount(QDoubleSpinBox* box)
+{
+    box->interpretText();  // a text typed but not yet left shows once it is taken in
+    const QLocale locale = box->locale();
+    QString text;
+    for (const QChar c : box->cleanText()) {
+        if (c == locale.groupSeparator()) text += QLatin1Char(',');
+        else if (c == locale.decimalPoint()) text += QLatin1Char('.');
+        else if (c.isDigit()) text += QChar(c.digitValue() + '0');
+    }
+    return text;
 }
 
 }  // namespace kiv

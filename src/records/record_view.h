@@ -1,8 +1,10 @@
 #pragma once
-// The records view as the page's handlers change it: rows in place, query results.
+// The records view as the page's handlers change it: rows in place, query results; and
+// the amount as the form's box shows it.
 #include <QStringList>
 #include <QVector>
 
+class QDoubleSpinBox;
 class QTableWidget;
 
 namespace kiv {
@@ -22,5 +24,9 @@ void fillRecordsView(QTableWidget* bgk, const Table& records, const QVector<int>
 
 // No rows left; the columns and their labels stay.
 void clearRecordsView(QTableWidget* bgk);
+
+// The box's text once what was typed is taken in, with "," between the thousands and "."
+// before the cents whatever the box's locale writes ("1,234.50").
+QString shownAmount(QDoubleSpinBox* box);
 
 }  // namespace kiv

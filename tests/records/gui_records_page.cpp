@@ -5,14 +5,18 @@
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
+#include "records/record_form.h"
+#include "records/record_view.h"
 #include "tables/kiv_w.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,6 +98,14 @@ protected:
         w.t1_kk_skdw->setCurrentText(payee);
         w.t1_kk_yt->setText(purpose);
         w.t1_kk_bz->setText(remark);
+    }
+
+    // As the user types it: the box's text replaced key by key.
+    static void typeAmount(MyKiv& w, const QString& text)
+    {
+        w.t1_kk_je->selectAll();
+        QTest::keyClick(w.t1_kk_je, Qt::Key_Delete);
+        QTest::keyClicks(w.t1_kk_je, text);
     }
 
     static void clickRow(MyKiv& w, int row)
@@ -191,6 +203,90 @@ TEST_F(RecordsPage, SaveRefusesInItsOrderAndWritesNothing)
     EXPECT_EQ(w.t1_bgk->rowCount(), 0);
 }
 
+TEST_F(RecordsPage, AmountsOfMoreThanThirteenWholeDigitsAreRefusedAndTheLargestRoundTrips)
+{
+    storeTemplates({"进账单"});
+    const QStringList a = rec("进账单", today, "10.00");
+    storeRecords({a});
+    MyKiv& w = openPage();
+    const QString tooLarge = "10,000,000,000,000.00";
+
+    // The box takes what is typed; save and change refuse it as the import would.
+    w.t1_kk_pjmc->setCurrentText("进账单");
+    typeAmount(w, "10000000000000");
+    w.t1_an_bc->click();
+    EXPECT_EQ(w.t1_kk_je->text(), tooLarge);
+    clickRow(w, 0);
+    w.t1_kk_je->setValue(1e13);
+    w.t1_an_xg->click();
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"金额超出范围(整数部分最多13位)", "金额超出范围(整数部分最多13位)"}));
+    EXPECT_EQ(stored(), QVector<QStringList>{a});
+
+    // The largest amount the import takes is saved, exported and imported as the same text.
+    dialogs.shown.clear();
+    typeAmount(w, "9999999999999.99");
+    w.t1_an_bc->click();
+    const QStringList largest = rec("进账单", today, "9,999,999,999,999.99");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已保存！"});
+    EXPECT_EQ(stored(), (QVector<QStringList>{a, largest}));
+    const QString workbook = work.file("records.xlsx");
+    dialogs.fileAnswers.enqueue(workbook);
+    w.t1_an_dc->click();
+    QFile::remove(kiv::file_data);
+    dialogs.shown.clear();
+    dialogs.fileAnswers.enqueue(workbook);
+    w.t1_an_dr->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"成功导入2条数据！"});
+    EXPECT_EQ(stored(), (QVector<QStringList>{largest, a}));  // in the view's order
+}
+
+TEST_F(RecordsPage, TheStoredAmountIsTheOneTheBoxShows)
+{
+    MyKiv& w = openPage();
+    // Near 2^45 a double holds the cents, but a hundredfold of it no longer does.
+    for (const char* typed : {"35184372088831.99", "35184372088832", "35184372088832.01", "35184372088832.05",
+                              "40870068886228.2", "40870068886228.21", "70368744177663.99", "1234.5"}) {
+        typeAmount(w, typed);
+        kiv::RecordForm form;
+        form.je = kiv::shownAmount(w.t1_kk_je);
+        EXPECT_EQ(kiv::storedRecord(form)[3], w.t1_kk_je->text()) << typed;
+    }
+}
+
+TEST_F(RecordsPage, ASaveWhoseUnitsCannotBeRememberedSaysWhatWasSaved)
+{
+    storeTemplates({"进账单"});
+    MyKiv& w = openPage();
+    ASSERT_TRUE(QFile::link(work.file("missing/folder/fkdw.feather"), kiv::file_fkdw));
+    fillForm(w, "进账单", QDate(2024, 1, 1), 5, "甲|6222", "乙", "", "");
+    w.t1_an_bc->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().title, "警告");
+    const QString text = dialogs.last().text;
+    EXPECT_TRUE(text.startsWith("数据已保存，但以下单位未能记入冗余数据：\n付款单位“甲|6222”：无法写入文件“"))
+        << text.toStdString();
+    EXPECT_EQ(text.count('\n'), 1) << text.toStdString();  // only the payer failed
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_EQ(w.t1_bgk->rowCount(), 1);
+    // The lists that could be written still were.
+    EXPECT_EQ(stored(kiv::file_cpdw), QVector<QStringList>{{"出票"}});
+    EXPECT_EQ(stored(kiv::file_skdw), (QVector<QStringList>{{"乙", "", "", ""}}));
+}
+
+TEST_F(RecordsPage, ExportProposesTheRecordsNameWithTheTime)
+{
+    storeRecords({rec("进账单", today, "1.00")});
+    MyKiv& w = openPage();
+    const QDateTime before = QDateTime::currentDateTime();
+    w.t1_an_dc->click();  // cancelled
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.last().kind, "save");
+    const QString proposed = dialogs.last().proposed;
+    const auto named = [](const QDateTime& t) { return "开票数据" + t.toString("yyyyMMddHHmmss"); };
+    EXPECT_TRUE(proposed == named(before) || proposed == named(after)) << proposed.toStdString();
+}
+
 TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
 {
     storeTemplates({"进账单"});
@@ -216,7 +312,8 @@ TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
 TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
 {
     storeTemplates({"进账单"});
-    storeRecords({{"进账单", "出票", today, "1,234,567.50", "甲|6222|银行", "乙", " 货款 ", "备注"}});
+    storeRecords({rec("进账单", today, "一百元"),  // listed below the other one
+                  {"进账单", "出票", today, "1,234,567.50", "甲|6222|银行", "乙", " 货款 ", "备注"}});
     MyKiv& w = openPage();
     w.dj_t1_xz();
     clickRow(w, 0);
@@ -229,6 +326,12 @@ TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
     EXPECT_TRUE(dialogs.shown.isEmpty());
     w.t1_an_bc->click();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"重复录入，请修改后重新保存！"});
+
+    // An amount that is no number leaves no amount of the last record behind.
+    clickRow(w, 1);
+    EXPECT_EQ(w.t1_kk_je->value(), 0);
+    EXPECT_EQ(w.t1_kk_bz->text(), "");
+    clickRow(w, 0);
 
     // 新增 keeps the bill name and drawer and empties the rest.
     w.t1_an_xz->click();
@@ -265,14 +368,42 @@ TEST_F(RecordsPage, ChangeReplacesTheFirstEqualStoredRowInPlace)
     EXPECT_EQ(dialogs.shown[1].text, "数据未修改！");
     EXPECT_EQ(stored(), (QVector<QStringList>{a, b, a}));
 
+    // The units remembered are the new row's, never the old one's.
+    w.t1_kk_cpdw->setCurrentText("新 出票");
+    w.t1_kk_fkdw->setCurrentText("新付|1");
+    w.t1_kk_skdw->setCurrentText("新收");
     dialogs.shown.clear();
     dialogs.yesNoAnswers.enqueue(true);
     w.t1_an_xg->click();
-    const QStringList changed = rec("进账单", today, "10.00", "新");
+    const QStringList changed{"进账单", "新出票", today, "10.00", "新付|1", "新收", "货款", "新"};
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已修改！"});
     EXPECT_EQ(stored(), (QVector<QStringList>{changed, b, a}));  // the first equal row in file order
     EXPECT_EQ(viewRows(w.t1_bgk), (QVector<QStringList>{a, b, changed}));
-    EXPECT_EQ(stored(kiv::file_cpdw), QVector<QStringList>{{"出票"}});
+    EXPECT_EQ(stored(kiv::file_cpdw), QVector<QStringList>{{"新出票"}});
+    EXPECT_EQ(stored(kiv::file_fkdw), (QVector<QStringList>{{"新付", "1", "", ""}}));
+    EXPECT_EQ(stored(kiv::file_skdw), (QVector<QStringList>{{"新收", "", "", ""}}));
+}
+
+TEST_F(RecordsPage, AChangeWhoseWriteFailsLeavesTheViewAsItWas)
+{
+    storeTemplates({"进账单"});
+    const QStringList a = rec("进账单", today, "10.00");
+    storeRecords({a});
+    MyKiv& w = openPage();
+    clickRow(w, 0);
+    w.t1_kk_bz->setText("新");
+    // Once the file is read, it can no longer be written.
+    dialogs.onShow = [&](const kivtest::ShownBox& box) {
+        if (!box.question) return;
+        QFile::remove(kiv::file_data);
+        ASSERT_TRUE(QFile::link(work.file("missing/folder/data.feather"), kiv::file_data));
+    };
+    dialogs.yesNoAnswers.enqueue(true);
+    w.t1_an_xg->click();
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.last().title, "错误");
+    EXPECT_EQ(viewRows(w.t1_bgk), QVector<QStringList>{a});
+    EXPECT_FALSE(QFileInfo::exists(kiv::file_cpdw));
 }
 
 TEST_F(RecordsPage, ChangeOfARowNoLongerStoredSaysSoAndReloads)
@@ -289,7 +420,8 @@ TEST_F(RecordsPage, ChangeOfARowNoLongerStoredSaysSoAndReloads)
     w.t1_an_xg->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_FALSE(dialogs.shown[0].question);
-    EXPECT_TRUE(dialogs.shown[0].text.contains("找不到该数据"));
+    EXPECT_EQ(dialogs.shown[0].title, "提示");
+    EXPECT_EQ(dialogs.shown[0].text, "      数据文件中找不到该数据，\n可能已被修改或删除，将重新加载列表。");
     EXPECT_EQ(stored(), QVector<QStringList>{other});
     EXPECT_EQ(viewRows(w.t1_bgk), QVector<QStringList>{other});
 }
@@ -365,7 +497,8 @@ TEST_F(RecordsPage, QueryErrorsEndInABoxAndThePageGoesOn)
     w.t1_an_cx->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.last().title, "错误");
-    EXPECT_TRUE(dialogs.last().text.contains("(收款"));
+    // Said to be invalid, where it is, not too complex.
+    EXPECT_EQ(dialogs.last().text, "查询条件“(收款”不是有效的正则表达式：missing closing parenthesis（第4个字符处）");
     EXPECT_EQ(w.t1_bgk->rowCount(), 1);
 
     QFile::remove(kiv::file_data);

@@ -10,7 +10,7 @@ TEST(RecordForm, StoresNamesWithoutBlanksAndTheAmountGrouped)
     f.pjmc = " 进 账单 ";
     f.cpdw = "出票\t单位";  // only ASCII blanks go
     f.rq = QDate(2024, 2, 9);
-    f.je = 1234567.5;
+    f.je = "1,234,567.50";
     f.fkdw = "付款 单位|6222 01|银行";
     f.skdw = "收款　单位";  // the full-width blank stays
     f.yt = " 货 款 ";
@@ -18,10 +18,16 @@ TEST(RecordForm, StoresNamesWithoutBlanksAndTheAmountGrouped)
     EXPECT_EQ(storedRecord(f), (QStringList{"进账单", "出票\t单位", "2024-02-09", "1,234,567.50", "付款单位|622201|银行",
                                             "收款　单位", " 货 款 ", ""}));
 
-    const std::pair<double, const char*> amounts[] = {{0.01, "0.01"}, {100, "100.00"}, {999.995, "1,000.00"}};
-    for (const auto& [value, text] : amounts) {
-        f.je = value;
-        EXPECT_EQ(storedRecord(f)[3], text) << value;
+    // The box's own digits, whichever separators its locale shows.
+    const std::pair<const char*, const char*> amounts[] = {
+        {"0.01", "0.01"},
+        {"100.00", "100.00"},
+        {"1234567.50", "1,234,567.50"},
+        {"40,870,068,886,228.20", "40,870,068,886,228.20"},  // no double rounds it to .21
+    };
+    for (const auto& [shown, text] : amounts) {
+        f.je = shown;
+        EXPECT_EQ(storedRecord(f)[3], text) << shown;
     }
 }
 
@@ -29,14 +35,20 @@ TEST(RecordForm, RequiresABillNameAndAnAmountOfAtLeastOneCent)
 {
     RecordForm f;
     f.pjmc = "进账单";
-    f.je = 0.01;
+    f.je = "0.01";
     EXPECT_EQ(requiredFieldsRefusal(f), "");
-    f.je = 0.004;
+    f.je = "0.00";
     EXPECT_EQ(requiredFieldsRefusal(f), "『票据名称』『金额』必填！");
-    f.je = 5;
+    f.je = "5.00";
     f.pjmc = "   ";
     EXPECT_EQ(requiredFieldsRefusal(f), "『票据名称』『金额』必填！");
     EXPECT_EQ(noTemplateRefusal("无模板"), "      票据名称“无模板”不存在，\n请先设置其字符坐标信息!");
+
+    // What the import would refuse is not saved either.
+    f.je = "9,999,999,999,999.99";
+    EXPECT_EQ(amountRangeRefusal(f), "");
+    f.je = "10,000,000,000,000.00";
+    EXPECT_EQ(amountRangeRefusal(f), "金额超出范围(整数部分最多13位)");
 }
 
 TEST(RecordForm, UnitPartsArePaddedAndCutToFour)

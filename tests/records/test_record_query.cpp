@@ -176,3 +176,20 @@ TEST(RecordQuery, ASlowPatternIsStoppedSoonAfterItsTimeOnAFewRecords)
     EXPECT_THROW(findRecords(t, slow, 100), Error);
     EXPECT_LT(clock.elapsed(), 1000);
 }
+
+TEST(RecordQuery, ASearchIsGivenTenSeconds)
+{
+    const Table t = recordsOf({{"进账单", "2024-01-01", "1.00", "甲", "a"}, {"进账单", "2024-01-01", "1.00", "甲", "a"}});
+    RecordQuery q = everything();
+    q.bz = "a";
+    qint64 now = 9999;
+    const ElapsedMs clock = [&] { return now; };
+    EXPECT_EQ(findRecords(t, q, kQueryTimeLimitMs, clock).size(), 2);
+    now = 10000;
+    try {
+        findRecords(t, q, kQueryTimeLimitMs, clock);
+        FAIL() << "no error at ten seconds";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "查询条件过于复杂，10秒内未能完成查询，请简化后重新查询。");
+    }
+}
