@@ -1,6 +1,7 @@
 #include "reference/unit_query.h"
 
 #include "tables/error.h"
+#include "tables/view_fill.h"
 
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -41,6 +42,8 @@ Table queryRows(const Table& stored, const QVector<ColumnPattern>& patterns)
 
 void showQueryResult(QTableWidget* view, const Table& rows, const QStringList& labels)
 {
+    // Other units come to stand where the chosen ones stood: 修改 must not take them.
+    forgetViewChoice(view);
     view->setRowCount(rows.rowCount());
     view->setColumnCount(rows.columnCount());
     view->setHorizontalHeaderLabels(labels);

@@ -3,6 +3,7 @@
 #include "platform/user_dialogs.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
+#include "tables/view_fill.h"
 #include "tables/view_rows.h"
 
 #include <QSet>
@@ -46,6 +47,8 @@ void drop_selected_row(QWidget* parent, QTableWidget* bgk, const QString& file,
     bgk->setSortingEnabled(false);
     for (auto r = selectedRows.rbegin(); r != selectedRows.rend(); ++r) bgk->removeRow(*r);
     bgk->setSortingEnabled(sorting);
+    // Qt moves the current cell to a neighbour of the removed rows: nobody chose that one.
+    forgetViewChoice(bgk);
 
     const int missing = int(selectedRows.size()) - indices.size();
     if (missing == 0) {

@@ -1,5 +1,6 @@
 #include "tables/view_fill.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -34,6 +35,13 @@ void fillViewRows(QTableWidget* bgk, const QVector<const QVector<QString>*>& col
     forgetViewChoice(bgk);
     bgk->setRowCount(rowCount);
     bgk->setColumnCount(columnCount);
+    // A height the user dragged belonged to an old row; new rows start at the default, as
+    // they would in an emptied view. Only a dragged header is walked.
+    QHeaderView* heights = bgk->verticalHeader();
+    const int normal = heights->defaultSectionSize();
+    if (heights->length() != (heights->count() - heights->hiddenSectionCount()) * normal)
+        for (int i = 0; i < heights->count(); ++i)
+            if (!heights->isSectionHidden(i) && heights->sectionSize(i) != normal) heights->resizeSection(i, normal);
     if (rowCount == 0 || columnCount == 0) return;
 
     // One prototype item per column carries the alignment; each cell's item is a copy of it

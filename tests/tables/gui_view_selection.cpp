@@ -179,14 +179,15 @@ TEST_F(ViewSelection, ADeleteLeavesNothingToPrintOrDeleteAgain)
     w.t1_an_sc->click();
     ASSERT_EQ(dialogs.last().text, "数据已成功删除！");
     ASSERT_EQ(w.t1_bgk->rowCount(), 1);
-    EXPECT_TRUE(w.t1_bgk->selectionModel()->selectedIndexes().isEmpty());
+    expectNothingChosen(w.t1_bgk);  // Qt would make the remaining row current
 
     const QByteArray stored = fileBytes(kiv::file_data);
     dialogs.shown.clear();
-    dialogs.yesNoAnswers << true;
+    dialogs.yesNoAnswers << true << true;
     w.t1_an_dy->click();
     w.t1_an_sc->click();
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！"}));
+    w.t1_an_xg->click();
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
     EXPECT_TRUE(fileBytes(kiv::file_data) == stored) << "the records file changed";
 }
 
@@ -204,6 +205,16 @@ TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
     };
     const Case cases[] = {
         {"the payers shown", [](MyKiv& w) { w.t2_dx_2->click(); }},
+        {"a query",
+         [](MyKiv& w) {
+             // 收款丙 comes to stand where the chosen 收款乙 stood.
+             w.t2_an_cx->click();  // "清空/查询" clears the fields first
+             w.t2_kk_dwmc->setText("甲|丙");
+             w.t2_an_cx->click();
+             ASSERT_EQ(w.t2_bgk->rowCount(), 2);
+             ASSERT_EQ(w.t2_bgk->item(1, 0)->text(), "收款丙");
+             w.t2_kk_zh->setText("99");
+         }},
         {"a unit saved",
          [](MyKiv& w) {
              w.t2_kk_dwmc->setText("收款丁");
@@ -218,7 +229,8 @@ TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
         choose(w.t2_bgk, {1});  // fills the fields with 收款乙
         w.t2_kk_zh->setText("99");
         c.refill(w);
-        ASSERT_GE(w.t2_bgk->rowCount(), 3);
+        if (HasFatalFailure()) return;
+        ASSERT_GE(w.t2_bgk->rowCount(), 2);
 
         expectNothingChosen(w.t2_bgk);
         const QByteArray payees = fileBytes(kiv::file_skdw);

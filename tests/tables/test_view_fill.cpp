@@ -86,6 +86,7 @@ struct UsedView {
         QApplication::processEvents();
         click(view->rowAt(40), Qt::NoModifier);
         click(view->rowAt(100), Qt::ControlModifier);
+        view->verticalHeader()->resizeSection(view->rowAt(60), 57);  // as dragged by its border
         QObject::connect(view, &QTableWidget::itemSelectionChanged, [this] { ++selectionSignals; });
         QObject::connect(view, &QTableWidget::currentCellChanged, [this] { ++currentSignals; });
     }
@@ -121,6 +122,12 @@ struct UsedView {
         chosen.sort();
         out << QStringLiteral("chosen rows %1").arg(chosen.join(','));
         out << QStringLiteral("current %1,%2").arg(view->currentRow()).arg(view->currentColumn());
+        const QHeaderView* rowsHeader = view->verticalHeader();
+        QStringList tall;
+        for (int r = 0; r < rowsHeader->count(); ++r)
+            if (rowsHeader->sectionSize(r) != rowsHeader->defaultSectionSize())
+                tall << QStringLiteral("%1:%2").arg(r).arg(rowsHeader->sectionSize(r));
+        out << QStringLiteral("row heights %1").arg(tall.join(','));
         out << QStringLiteral("scrolled %1 %2").arg(view->verticalScrollBar()->value()).arg(view->horizontalScrollBar()->value());
         const QHeaderView* h = view->horizontalHeader();
         out << QStringLiteral("arrow %1 %2 %3").arg(h->isSortIndicatorShown()).arg(h->sortIndicatorSection()).arg(h->sortIndicatorOrder());
