@@ -33,6 +33,11 @@
 #include <limits>
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
 namespace kiv {
 
 namespace {
@@ -66,24 +71,69 @@ struct TreeFile {
     QString relative;  // below the item's folder, parts joined by "/"
 };
 
-void collectTree(const QString& folder, const QString& relative, QVector<TreeFile>& out)
+// Qt leaves a name out of its listings, without a word, when the name is no text in the
+// file system's encoding (GBK bytes copied from Windows, say). The raw listing finds them.
+void refuseUndecodableNames(const QString& folder)
 {
+#ifndef Q_OS_WIN
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = opendir(native.constData());
+    if (!dir) return;  // a folder that cannot be listed contributes nothing
+    QString refused;
+    while (const dirent* e = readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == ".." || QFile::encodeName(QFile::decodeName(name)) == name) continue;
+        const QByteArray path = native + '/' + name;
+        struct stat st {};
+        if (stat(path.constData(), &st) != 0) continue;
+        const bool carried = S_ISREG(st.st_mode) ? !skippedFileName(QString::fromUtf8(name))
+                                                 : S_ISDIR(st.st_mode) && lstat(path.constData(), &st) == 0 &&
+                                                       !S_ISLNK(st.st_mode);
+        if (carried) {
+            refused = QStringLiteral("“%1”：文件名不是有效的 UTF-8 文本，备份文件无法保存它，请先为它改名")
+                          .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + QString::fromUtf8(name)));
+            break;
+        }
+    }
+    closedir(dir);
+    if (!refused.isEmpty()) throw Error(refused);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// `checked`: refuse what the archive cannot carry so that its restore gives it back.
+void collectTree(const QString& folder, const QString& relative, QVector<TreeFile>& out, bool checked)
+{
+    if (checked) refuseUndecodableNames(folder);
     const QDir dir(folder);
     QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     QFileInfoList subfolders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     const auto byName = [](const QFileInfo& a, const QFileInfo& b) { return codePointLess(a.fileName(), b.fileName()); };
     std::sort(files.begin(), files.end(), byName);
     std::sort(subfolders.begin(), subfolders.end(), byName);
-    for (const QFileInfo& f : files)
-        if (!skippedFileName(f.fileName())) out.append({f.absoluteFilePath(), relative + f.fileName()});
-    for (const QFileInfo& d : subfolders)
-        if (!d.isSymLink()) collectTree(d.absoluteFilePath(), relative + d.fileName() + QLatin1Char('/'), out);
+    // The restore splits entry names at a backslash as well as at "/".
+    const auto refuseBackslash = [checked](const QFileInfo& f) {
+        if (checked && f.fileName().contains(QLatin1Char('\\')))
+            throw Error(QStringLiteral("“%1”：名称中含有“\\”，恢复时会被拆成文件夹，请先为它改名")
+                            .arg(QDir::toNativeSeparators(f.absoluteFilePath())));
+    };
+    for (const QFileInfo& f : files) {
+        if (skippedFileName(f.fileName())) continue;
+        refuseBackslash(f);
+        out.append({f.absoluteFilePath(), relative + f.fileName()});
+    }
+    for (const QFileInfo& d : subfolders) {
+        if (d.isSymLink()) continue;
+        refuseBackslash(d);
+        collectTree(d.absoluteFilePath(), relative + d.fileName() + QLatin1Char('/'), out, checked);
+    }
 }
 
-QVector<TreeFile> treeFiles(const QString& folder)
+QVector<TreeFile> treeFiles(const QString& folder, bool checked = false)
 {
     QVector<TreeFile> out;
-    collectTree(folder, QString(), out);
+    collectTree(folder, QString(), out, checked);
     return out;
 }
 
@@ -711,6 +761,17 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
                 throw Error(QStringLiteral("备份文件不能保存在要备份的“%1”中").arg(QDir::toNativeSeparators(s.path)));
         }
 
+        // Only what the restore takes back, each of the kind it expects.
+        for (const Source& s : sources) {
+            const ItemKind expected = knownItemKind(QFileInfo(s.path).fileName());
+            const QString path = QDir::toNativeSeparators(s.path);
+            if (expected == ItemKind::None)
+                throw Error(QStringLiteral("“%1”：不是可备份的项目，恢复时无法放回").arg(path));
+            if ((expected == ItemKind::File) != s.isFile)
+                throw Error(expected == ItemKind::File ? QStringLiteral("“%1”：应是文件，却是文件夹").arg(path)
+                                                       : QStringLiteral("“%1”：应是文件夹，却是文件").arg(path));
+        }
+
         QByteArray buffer(int(kChunk), Qt::Uninitialized);
         QCryptographicHash total(QCryptographicHash::Md5);
         for (Source& s : sources) {
@@ -720,7 +781,7 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
                 entry.md5 = get_md5(s.path);
             } else {
                 entry.type = QStringLiteral("dir");
-                s.files = treeFiles(s.path);
+                s.files = treeFiles(s.path, true);
                 entry.md5 = folderDigest(s.files, buffer);
             }
             backup_info.items.append(entry);

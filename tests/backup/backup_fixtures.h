@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include <quazip5/quazip.h>
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipnewinfo.h>
@@ -24,6 +29,18 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
     f.write(bytes);
+}
+
+// A file whose name is given as the file system's own bytes, such as GBK bytes that are no
+// UTF-8 text and that no QString can name.
+inline void writeNativeFile(const QByteArray& path, const QByteArray& bytes)
+{
+    for (int slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0755);
+    std::FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr) << path.constData();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
 }
 
 inline QString md5Hex(const QByteArray& bytes)
@@ -107,6 +124,12 @@ public:
     {
         QDir(root.path()).mkpath("work");
         QDir(root.path()).mkpath("tmp");
+    }
+    // Also the names that Qt cannot see, which some tests make.
+    ~RestoreSandbox()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ignored);
     }
     QTemporaryDir root;
     QString work() const { return root.path() + "/work"; }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using kiv::BackupItem;
 using kiv::BackupRestore;
 using kivtest::md5Hex;
@@ -74,6 +76,85 @@ TEST_F(Restore, PutsBackEveryItemOfItsOwnBackupWhole)
     EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复成功"));
     EXPECT_EQ(lastText(), QStringLiteral("数据已成功恢复到当前软件目录:\n") + box.work());
     expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, EveryArchiveItWritesRestoresAndWhatNoneCouldCarryIsRefusedFirst)
+{
+    // "字符" in GBK: no UTF-8 text.
+    const QByteArray gbk("\xd7\xd6\xb7\xfb");
+    struct Case {
+        const char* what;
+        std::function<void(const QString& root)> make;
+        QString refused;        // the path the refusal names, below the folder; empty: a round trip
+        QStringList notCarried; // what the restored tree lacks
+    };
+    const Case cases[] = {
+        {"every item, nested and beyond ASCII",
+         [](const QString& root) {
+             kivtest::fillWorkFolder(root);
+             writeFile(root + "/images/sub/深/票.jpg", "deep");
+         }, {}, {}},
+        {"hidden, empty and odd but carried names",
+         [](const QString& root) {
+             writeFile(root + "/data/.hidden.feather", "h");
+             writeFile(root + "/data/empty.feather", "");
+             writeFile(root + "/data/a:b..feather", "c");
+             writeFile(root + "/data/..x", "d");
+         }, {}, {}},
+        {"skipped files and empty folders stay behind",
+         [](const QString& root) {
+             writeFile(root + "/data/data.feather", "records");
+             writeFile(root + "/data/Thumbs.db", "t");
+             writeFile(root + "/data/sub/~$a.xlsx", "lock");
+             QDir(root).mkpath("images/empty");
+             writeFile(root + "/manual_img/old.tmp", "only a skipped file");
+         }, {}, {"data/Thumbs.db", "data/sub", "data/sub/~$a.xlsx", "images/empty", "manual_img/old.tmp"}},
+        {"a file name that is no UTF-8",
+         [gbk](const QString& root) {
+             writeFile(root + "/images/ok.jpg", "ok");
+             kivtest::writeNativeFile(QFile::encodeName(root) + "/images/" + gbk + ".jpg", "scan");
+         }, "images/" + QString::fromUtf8(gbk) + ".jpg", {}},
+        {"a folder name that is no UTF-8",
+         [gbk](const QString& root) { kivtest::writeNativeFile(QFile::encodeName(root) + "/data/" + gbk + "/x", "x"); },
+         "data/" + QString::fromUtf8(gbk), {}},
+        {"a backslash in a file name",
+         [](const QString& root) { writeFile(root + "/data/a\\b.feather", "x"); }, "data/a\\b.feather", {}},
+        {"a backslash in a folder name",
+         [](const QString& root) { writeFile(root + "/images/a\\b/x.jpg", "x"); }, "images/a\\b", {}},
+        {"the workbook as a folder",
+         [](const QString& root) {
+             writeFile(root + "/data/data.feather", "records");
+             writeFile(root + "/" + kWorkbook + "/x", "x");
+         }, kWorkbook, {}},
+        {"a folder item as a file",
+         [](const QString& root) { writeFile(root + "/images", "x"); }, "images", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kivtest::RestoreSandbox sb;
+        const QString source = sb.root.path() + "/source";
+        c.make(source);
+        dialogs.shown.clear();
+        BackupRestore::backup(kiv::backupItemPaths(), sb.archive(), source);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(dialogs.last().title, QStringLiteral("备份失败"));
+            EXPECT_TRUE(lastText().startsWith(QStringLiteral("创建备份文件失败:\n")) &&
+                        lastText().contains(QStringLiteral("“") + source + "/" + c.refused + QStringLiteral("”")))
+                << qPrintable(lastText());
+            EXPECT_EQ(QDir(sb.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"source", "tmp", "work"}));
+            continue;
+        }
+        ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功")) << qPrintable(lastText());
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true;
+        EXPECT_TRUE(BackupRestore::restore(sb.archive(), sb.options())) << qPrintable(lastText());
+        auto expected = snapshot(source);
+        for (const QString& gone : c.notCarried) expected.remove(gone);
+        EXPECT_EQ(snapshot(sb.work()), expected);
+    }
 }
 
 TEST_F(Restore, SmallAndLargeFilesComeBackIntact)
