@@ -525,8 +525,9 @@ bool existsAt(const QString& path)
 }
 
 // Copies every item into a staging folder beside the targets, then swaps each in by rename;
-// on any failure the swapped items are put back, so the old data stays whole.
-void swapIntoPlace(const QVector<BackupItem>& items, const QString& source, const QString& target, RestoreFileOps& ops)
+// on any failure the swapped items are put back, so the old data stays whole. Returns where
+// old copies are kept that could not be removed, or the empty text.
+QString swapIntoPlace(const QVector<BackupItem>& items, const QString& source, const QString& target, RestoreFileOps& ops)
 {
     if (!QDir().mkpath(target)) fail(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(target)));
     QTemporaryDir staging(target + QStringLiteral("/.kivaro-restore-XXXXXX"));
@@ -581,6 +582,11 @@ void swapIntoPlace(const QVector<BackupItem>& items, const QString& source, cons
         }
         done.append({item.name, hadOld});
     }
+    // An old copy that cannot be removed (a name Qt cannot spell, say) is all that is left of
+    // what it held: keep it and say where.
+    staging.setAutoRemove(false);
+    if (staging.remove()) return QString();
+    return QDir::toNativeSeparators(QFileInfo::exists(old) ? QDir::cleanPath(old) : staging.path());
 }
 
 RestoreFileOps& defaultFileOps()
@@ -868,9 +874,10 @@ bool BackupRestore::restore(const QString& zip_path, const RestoreOptions& optio
             showInformation(nullptr, QStringLiteral("已取消"), QStringLiteral("恢复操作已取消"));
             return false;
         }
-        swapIntoPlace(items, temp.path(), target, options.fileOps ? *options.fileOps : defaultFileOps());
-        showInformation(nullptr, QStringLiteral("恢复成功"),
-                        QStringLiteral("数据已成功恢复到当前软件目录:\n") + QDir::toNativeSeparators(target));
+        const QString kept = swapIntoPlace(items, temp.path(), target, options.fileOps ? *options.fileOps : defaultFileOps());
+        QString text = QStringLiteral("数据已成功恢复到当前软件目录:\n") + QDir::toNativeSeparators(target);
+        if (!kept.isEmpty()) text += QStringLiteral("\n原有数据未能全部删除，保存在：") + kept;
+        showInformation(nullptr, QStringLiteral("恢复成功"), text);
         return true;
     } catch (const RestoreFailure& e) {
         switch (e.kind()) {

@@ -454,3 +454,34 @@ TEST_F(Restore, AnOldCopyThatCannotGoBackIsKeptAndNamed)
     const QString kept = lastText().section(QStringLiteral("原有数据保存在："), 1).trimmed();
     EXPECT_EQ(kivtest::fileBytes(kept + "/data/data.feather"), QByteArray("records v2"));
 }
+
+TEST_F(Restore, AnOldCopyThatCannotBeRemovedIsKeptAndNamed)
+{
+    backUpFilledFolder();
+    const auto backedUp = snapshot(box.work());
+    // A scan added after the backup under GBK bytes: Qt can neither list nor remove it.
+    const QByteArray scan = QFile::encodeName(box.work()) + "/images/\xd7\xd6\xb7\xfb.jpg";
+    kivtest::writeNativeFile(scan, "scan");
+    dialogs.yesNoAnswers << true;
+
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    const QString head = QStringLiteral("数据已成功恢复到当前软件目录:\n") + box.work() +
+                         QStringLiteral("\n原有数据未能全部删除，保存在：");
+    ASSERT_TRUE(lastText().startsWith(head)) << qPrintable(lastText());
+    const QString kept = lastText().mid(head.size());
+    const QByteArray keptScan = QFile::encodeName(kept) + "/images/\xd7\xd6\xb7\xfb.jpg";
+    std::FILE* f = std::fopen(keptScan.constData(), "rb");
+    ASSERT_NE(f, nullptr) << keptScan.constData();
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(QByteArray(bytes), QByteArray("scan"));
+
+    // Beside what is kept, the working folder holds exactly the backup.
+    auto after = snapshot(box.work());
+    const QString keptFolder = QDir(box.work()).relativeFilePath(kept).section('/', 0, 0);
+    for (const QString& rel : after.keys())
+        if (rel == keptFolder || rel.startsWith(keptFolder + "/")) after.remove(rel);
+    EXPECT_EQ(after, backedUp);
+    EXPECT_FALSE(std::filesystem::exists(scan.toStdString()));
+}
