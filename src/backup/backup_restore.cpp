@@ -22,6 +22,7 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 #include <quazip5/quazipnewinfo.h>
+#include <quazip5/unzip.h>
 #include <quazip5/zip.h>
 
 #include <zlib.h>
@@ -407,6 +408,56 @@ bool isEmptyArchive(QIODevice* device)
            u16(20) == size - 22;
 }
 
+// Where the central directory starts, as the ZIP reader places it: the position of its end
+// record (the ZIP64 one where there is one) less the directory's size; -1 when not found.
+qint64 centralDirectoryStart(QIODevice* device)
+{
+    const auto u32 = [](const QByteArray& b, int at) {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | quint8(b[at + i]);
+        return v;
+    };
+    const auto u64 = [&u32](const QByteArray& b, int at) { return quint64(u32(b, at)) | quint64(u32(b, at + 4)) << 32; };
+    const qint64 size = device->size();
+    const qint64 tailStart = std::max<qint64>(0, size - (22 + 0xFFFF + 20));
+    if (!device->seek(tailStart)) return -1;
+    const QByteArray tail = device->read(size - tailStart);
+    const int locator = tail.lastIndexOf("PK\x06\x07");
+    if (locator >= 0 && locator + 20 <= tail.size()) {
+        const quint64 recordAt = u64(tail, locator + 8);
+        if (recordAt < quint64(size) && device->seek(qint64(recordAt))) {
+            const QByteArray record = device->read(56);
+            if (record.size() == 56 && record.startsWith("PK\x06\x06")) return qint64(recordAt) - qint64(u64(record, 40));
+        }
+    }
+    const int end = tail.lastIndexOf("PK\x05\x06");
+    if (end < 0 || end + 22 > tail.size()) return -1;
+    return tailStart + end - qint64(u32(tail, end + 12));
+}
+
+// The archive's bytes that an entry's data takes, from past its local header.
+struct DataRange {
+    quint64 start;
+    quint64 size;
+};
+
+// A few kilobytes must not unpack to hundreds of megabytes: each entry's data lies before the
+// central directory, and no two entries share any of it.
+void requireDisjointData(std::vector<DataRange> ranges, qint64 directoryStart)
+{
+    const auto damaged = [] { throw RestoreFailure(Kind::Damaged, QString()); };
+    if (directoryStart < 0) damaged();
+    const quint64 limit = quint64(directoryStart);
+    std::sort(ranges.begin(), ranges.end(), [](const DataRange& a, const DataRange& b) { return a.start < b.start; });
+    quint64 taken = 0;  // end of the data seen so far
+    for (const DataRange& r : ranges) {
+        if (r.start > limit || r.size > limit - r.start) damaged();
+        if (r.size == 0) continue;
+        if (r.start < taken) damaged();
+        taken = r.start + r.size;
+    }
+}
+
 QVector<BackupItem> parseManifest(const QByteArray& bytes)
 {
     QJsonParseError error{};
@@ -657,6 +708,8 @@ QStringList confinedEntryPath(const QString& entryName)
 QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& folder)
 {
     if (isEmptyArchive(archive)) throw RestoreFailure(Kind::NoManifest, QString());
+    const qint64 directoryStart = centralDirectoryStart(archive);
+    archive->seek(0);
     QuaZip zip(archive);
     zip.setFileNameCodec("UTF-8");
     if (!zip.open(QuaZip::mdUnzip)) fail(QStringLiteral("所选文件不是有效的 ZIP 备份文件（ZIP 错误 %1）").arg(zip.getZipError()));
@@ -664,11 +717,20 @@ QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& fold
     // First pass: every entry's confined name and size, and the manifest.
     std::vector<EntryPlan> plan;
     std::vector<QuaZipFileInfo64> infos;
+    std::vector<DataRange> ranges;
     QByteArray manifestBytes;
     bool haveManifest = false;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) fail(QStringLiteral("备份文件的目录已损坏"));
+        {
+            // Opened raw, only its local header is read: where its data begins.
+            QuaZipFile raw(&zip);
+            int method = 0, level = 0;
+            if (!raw.open(QIODevice::ReadOnly, &method, &level, true)) throw RestoreFailure(Kind::Damaged, QString());
+            ranges.push_back({quint64(unzGetCurrentFileZStreamPos64(zip.getUnzFile())), info.compressedSize});
+            raw.close();
+        }
         EntryPlan p;
         if (!isDirectoryEntry(info.name)) p.parts = confinedEntryPath(info.name);
         p.size = qint64(std::min<quint64>(info.uncompressedSize, quint64(std::numeric_limits<qint64>::max())));
@@ -682,6 +744,7 @@ QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& fold
         infos.push_back(info);
     }
     if (zip.getZipError() != UNZ_OK) fail(QStringLiteral("备份文件的目录已损坏（ZIP 错误 %1）").arg(zip.getZipError()));
+    requireDisjointData(std::move(ranges), directoryStart);
     if (!haveManifest) throw RestoreFailure(Kind::NoManifest, QString());
 
     const QVector<BackupItem> items = parseManifest(manifestBytes);
@@ -881,7 +944,8 @@ bool BackupRestore::restore(const QString& zip_path, const RestoreOptions& optio
         return true;
     } catch (const RestoreFailure& e) {
         switch (e.kind()) {
-        case Kind::NoManifest: restoreFailed(QStringLiteral("备份文件已损坏")); break;
+        case Kind::NoManifest:
+        case Kind::Damaged: restoreFailed(QStringLiteral("备份文件已损坏")); break;
         case Kind::ItemMissing: restoreFailed(QStringLiteral("备份文件已损坏或缺失: ") + e.message()); break;
         case Kind::Tampered: restoreFailed(QStringLiteral("备份文件已被篡改: ") + e.message()); break;
         case Kind::Other: restoreFailed(QStringLiteral("恢复过程中发生错误:\n") + e.message()); break;

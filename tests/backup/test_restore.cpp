@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
+#include <QDirIterator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -376,6 +377,69 @@ TEST_F(Restore, AnEntryClaimingMoreThanTheFreeSpaceIsRefusedBeforeExtraction)
         dialogs.yesNoAnswers << true;
         EXPECT_FALSE(restore());
         EXPECT_TRUE(lastText().startsWith(QStringLiteral("恢复过程中发生错误:\n磁盘空间不足"))) << qPrintable(lastText());
+        expectNothingBesideTheWorkFolder();
+    }
+}
+
+TEST_F(Restore, EntriesThatShareOrOverrunTheirDataAreDamagedBeforeAnyExtraction)
+{
+    const QByteArray manifest = kivtest::manifestBytes({{"data", "dir", kDataMd5}});
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> archive;
+    };
+    const Case cases[] = {
+        {"a hundred entries sharing one stream",
+         [&] {
+             kivtest::RawZip zip;
+             const auto shared = zip.add("data/f000.feather", QByteArray(1 << 20, '\0'), true);
+             for (int i = 0; i < 100; ++i) zip.record(shared, QStringLiteral("data/f%1.feather").arg(i, 3, 10, QLatin1Char('0')).toLatin1());
+             zip.record(zip.add("backup.json", manifest, true));
+             return zip.finish();
+         }},
+        {"an entry inside another's data",
+         [&] {
+             kivtest::RawZip inner;
+             inner.add("data/b.feather", "BBB", false);
+             const QByteArray quoted = inner.finish().left(30 + 14 + 3);
+             kivtest::RawZip zip;
+             const auto outer = zip.add("data/a.feather", quoted, false);
+             zip.record(outer);
+             auto b = outer;
+             b.offset = 30 + 14;
+             b.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>("BBB"), 3));
+             b.compressedSize = b.size = 3;
+             zip.record(b, "data/b.feather");
+             zip.record(zip.add("backup.json", manifest, true));
+             return zip.finish();
+         }},
+        {"data running into the central directory",
+         [&] {
+             kivtest::RawZip zip;
+             zip.record(zip.add("backup.json", manifest, true));
+             zip.record(zip.add("data/a.feather", "AAA", false, 3 + 40));
+             return zip.finish();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(box.archive());
+        writeFile(box.archive(), c.archive());
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true;
+        QStringList extracted;
+        dialogs.onShow = [&](const kivtest::ShownBox&) {
+            for (QDirIterator it(box.tmp(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                extracted << it.next();
+        };
+
+        EXPECT_FALSE(restore());
+        dialogs.onShow = nullptr;
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复失败"));
+        EXPECT_EQ(lastText(), QStringLiteral("备份文件已损坏"));
+        EXPECT_EQ(extracted, QStringList());
+        EXPECT_EQ(snapshot(box.work()), (QMap<QString, QByteArray>{}));
         expectNothingBesideTheWorkFolder();
     }
 }
