@@ -7,6 +7,7 @@
 #include "test_paths.h"
 
 #include <QDirIterator>
+#include <quazip5/quazipfileinfo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -155,6 +156,40 @@ TEST_F(Restore, EveryArchiveItWritesRestoresAndWhatNoneCouldCarryIsRefusedFirst)
         auto expected = snapshot(source);
         for (const QString& gone : c.notCarried) expected.remove(gone);
         EXPECT_EQ(snapshot(sb.work()), expected);
+    }
+}
+
+TEST_F(Restore, EveryFileKeepsItsModificationTimeThroughTheArchive)
+{
+    kivtest::fillWorkFolder(box.work());
+    // Long before the backup, on even seconds: the archive keeps two-second steps.
+    const QMap<QString, QDateTime> times{{"data/sub/x.feather", QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10))},
+                                         {kWorkbook, QDateTime(QDate(2019, 11, 12), QTime(13, 14, 16))}};
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        QFile f(box.work() + "/" + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(it.value(), QFileDevice::FileModificationTime));
+    }
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+
+    QMap<QString, QDateTime> stamped;
+    QuaZip zip(box.archive());
+    ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        stamped[info.name] = info.dateTime;
+    }
+    zip.close();
+    dialogs.yesNoAnswers << true;
+    ASSERT_TRUE(restore()) << qPrintable(lastText());
+
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        SCOPED_TRACE(qPrintable(it.key()));
+        ASSERT_TRUE(stamped.contains(it.key()));
+        const QDateTime restored = QFileInfo(box.work() + "/" + it.key()).lastModified();
+        EXPECT_LE(qAbs(stamped.value(it.key()).secsTo(it.value())), 2) << qPrintable(stamped.value(it.key()).toString());
+        EXPECT_LE(qAbs(restored.secsTo(it.value())), 2) << qPrintable(restored.toString());
     }
 }
 
