@@ -22,6 +22,7 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 #include <quazip5/quazipnewinfo.h>
+#include <quazip5/unzip.h>
 #include <quazip5/zip.h>
 
 #include <zlib.h>
@@ -32,6 +33,11 @@
 #include <future>
 #include <limits>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace kiv {
 
@@ -66,24 +72,69 @@ struct TreeFile {
     QString relative;  // below the item's folder, parts joined by "/"
 };
 
-void collectTree(const QString& folder, const QString& relative, QVector<TreeFile>& out)
+// Qt leaves a name out of its listings, without a word, when the name is no text in the
+// file system's encoding (GBK bytes copied from Windows, say). The raw listing finds them.
+void refuseUndecodableNames(const QString& folder)
 {
+#ifndef Q_OS_WIN
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = opendir(native.constData());
+    if (!dir) return;  // a folder that cannot be listed contributes nothing
+    QString refused;
+    while (const dirent* e = readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == ".." || QFile::encodeName(QFile::decodeName(name)) == name) continue;
+        const QByteArray path = native + '/' + name;
+        struct stat st {};
+        if (stat(path.constData(), &st) != 0) continue;
+        const bool carried = S_ISREG(st.st_mode) ? !skippedFileName(QString::fromUtf8(name))
+                                                 : S_ISDIR(st.st_mode) && lstat(path.constData(), &st) == 0 &&
+                                                       !S_ISLNK(st.st_mode);
+        if (carried) {
+            refused = QStringLiteral("“%1”：文件名不是有效的 UTF-8 文本，备份文件无法保存它，请先为它改名")
+                          .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + QString::fromUtf8(name)));
+            break;
+        }
+    }
+    closedir(dir);
+    if (!refused.isEmpty()) throw Error(refused);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// `checked`: refuse what the archive cannot carry so that its restore gives it back.
+void collectTree(const QString& folder, const QString& relative, QVector<TreeFile>& out, bool checked)
+{
+    if (checked) refuseUndecodableNames(folder);
     const QDir dir(folder);
     QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     QFileInfoList subfolders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     const auto byName = [](const QFileInfo& a, const QFileInfo& b) { return codePointLess(a.fileName(), b.fileName()); };
     std::sort(files.begin(), files.end(), byName);
     std::sort(subfolders.begin(), subfolders.end(), byName);
-    for (const QFileInfo& f : files)
-        if (!skippedFileName(f.fileName())) out.append({f.absoluteFilePath(), relative + f.fileName()});
-    for (const QFileInfo& d : subfolders)
-        if (!d.isSymLink()) collectTree(d.absoluteFilePath(), relative + d.fileName() + QLatin1Char('/'), out);
+    // The restore splits entry names at a backslash as well as at "/".
+    const auto refuseBackslash = [checked](const QFileInfo& f) {
+        if (checked && f.fileName().contains(QLatin1Char('\\')))
+            throw Error(QStringLiteral("“%1”：名称中含有“\\”，恢复时会被拆成文件夹，请先为它改名")
+                            .arg(QDir::toNativeSeparators(f.absoluteFilePath())));
+    };
+    for (const QFileInfo& f : files) {
+        if (skippedFileName(f.fileName())) continue;
+        refuseBackslash(f);
+        out.append({f.absoluteFilePath(), relative + f.fileName()});
+    }
+    for (const QFileInfo& d : subfolders) {
+        if (d.isSymLink()) continue;
+        refuseBackslash(d);
+        collectTree(d.absoluteFilePath(), relative + d.fileName() + QLatin1Char('/'), out, checked);
+    }
 }
 
-QVector<TreeFile> treeFiles(const QString& folder)
+QVector<TreeFile> treeFiles(const QString& folder, bool checked = false)
 {
     QVector<TreeFile> out;
-    collectTree(folder, QString(), out);
+    collectTree(folder, QString(), out, checked);
     return out;
 }
 
@@ -357,6 +408,56 @@ bool isEmptyArchive(QIODevice* device)
            u16(20) == size - 22;
 }
 
+// Where the central directory starts, as the ZIP reader places it: the position of its end
+// record (the ZIP64 one where there is one) less the directory's size; -1 when not found.
+qint64 centralDirectoryStart(QIODevice* device)
+{
+    const auto u32 = [](const QByteArray& b, int at) {
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | quint8(b[at + i]);
+        return v;
+    };
+    const auto u64 = [&u32](const QByteArray& b, int at) { return quint64(u32(b, at)) | quint64(u32(b, at + 4)) << 32; };
+    const qint64 size = device->size();
+    const qint64 tailStart = std::max<qint64>(0, size - (22 + 0xFFFF + 20));
+    if (!device->seek(tailStart)) return -1;
+    const QByteArray tail = device->read(size - tailStart);
+    const int locator = tail.lastIndexOf("PK\x06\x07");
+    if (locator >= 0 && locator + 20 <= tail.size()) {
+        const quint64 recordAt = u64(tail, locator + 8);
+        if (recordAt < quint64(size) && device->seek(qint64(recordAt))) {
+            const QByteArray record = device->read(56);
+            if (record.size() == 56 && record.startsWith("PK\x06\x06")) return qint64(recordAt) - qint64(u64(record, 40));
+        }
+    }
+    const int end = tail.lastIndexOf("PK\x05\x06");
+    if (end < 0 || end + 22 > tail.size()) return -1;
+    return tailStart + end - qint64(u32(tail, end + 12));
+}
+
+// The archive's bytes that an entry's data takes, from past its local header.
+struct DataRange {
+    quint64 start;
+    quint64 size;
+};
+
+// A few kilobytes must not unpack to hundreds of megabytes: each entry's data lies before the
+// central directory, and no two entries share any of it.
+void requireDisjointData(std::vector<DataRange> ranges, qint64 directoryStart)
+{
+    const auto damaged = [] { throw RestoreFailure(Kind::Damaged, QString()); };
+    if (directoryStart < 0) damaged();
+    const quint64 limit = quint64(directoryStart);
+    std::sort(ranges.begin(), ranges.end(), [](const DataRange& a, const DataRange& b) { return a.start < b.start; });
+    quint64 taken = 0;  // end of the data seen so far
+    for (const DataRange& r : ranges) {
+        if (r.start > limit || r.size > limit - r.start) damaged();
+        if (r.size == 0) continue;
+        if (r.start < taken) damaged();
+        taken = r.start + r.size;
+    }
+}
+
 QVector<BackupItem> parseManifest(const QByteArray& bytes)
 {
     QJsonParseError error{};
@@ -475,8 +576,9 @@ bool existsAt(const QString& path)
 }
 
 // Copies every item into a staging folder beside the targets, then swaps each in by rename;
-// on any failure the swapped items are put back, so the old data stays whole.
-void swapIntoPlace(const QVector<BackupItem>& items, const QString& source, const QString& target, RestoreFileOps& ops)
+// on any failure the swapped items are put back, so the old data stays whole. Returns where
+// old copies are kept that could not be removed, or the empty text.
+QString swapIntoPlace(const QVector<BackupItem>& items, const QString& source, const QString& target, RestoreFileOps& ops)
 {
     if (!QDir().mkpath(target)) fail(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(target)));
     QTemporaryDir staging(target + QStringLiteral("/.kivaro-restore-XXXXXX"));
@@ -531,6 +633,11 @@ void swapIntoPlace(const QVector<BackupItem>& items, const QString& source, cons
         }
         done.append({item.name, hadOld});
     }
+    // An old copy that cannot be removed (a name Qt cannot spell, say) is all that is left of
+    // what it held: keep it and say where.
+    staging.setAutoRemove(false);
+    if (staging.remove()) return QString();
+    return QDir::toNativeSeparators(QFileInfo::exists(old) ? QDir::cleanPath(old) : staging.path());
 }
 
 RestoreFileOps& defaultFileOps()
@@ -601,6 +708,8 @@ QStringList confinedEntryPath(const QString& entryName)
 QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& folder)
 {
     if (isEmptyArchive(archive)) throw RestoreFailure(Kind::NoManifest, QString());
+    const qint64 directoryStart = centralDirectoryStart(archive);
+    archive->seek(0);
     QuaZip zip(archive);
     zip.setFileNameCodec("UTF-8");
     if (!zip.open(QuaZip::mdUnzip)) fail(QStringLiteral("所选文件不是有效的 ZIP 备份文件（ZIP 错误 %1）").arg(zip.getZipError()));
@@ -608,11 +717,20 @@ QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& fold
     // First pass: every entry's confined name and size, and the manifest.
     std::vector<EntryPlan> plan;
     std::vector<QuaZipFileInfo64> infos;
+    std::vector<DataRange> ranges;
     QByteArray manifestBytes;
     bool haveManifest = false;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) fail(QStringLiteral("备份文件的目录已损坏"));
+        {
+            // Opened raw, only its local header is read: where its data begins.
+            QuaZipFile raw(&zip);
+            int method = 0, level = 0;
+            if (!raw.open(QIODevice::ReadOnly, &method, &level, true)) throw RestoreFailure(Kind::Damaged, QString());
+            ranges.push_back({quint64(unzGetCurrentFileZStreamPos64(zip.getUnzFile())), info.compressedSize});
+            raw.close();
+        }
         EntryPlan p;
         if (!isDirectoryEntry(info.name)) p.parts = confinedEntryPath(info.name);
         p.size = qint64(std::min<quint64>(info.uncompressedSize, quint64(std::numeric_limits<qint64>::max())));
@@ -626,6 +744,7 @@ QVector<BackupItem> extractBackupArchive(QIODevice* archive, const QString& fold
         infos.push_back(info);
     }
     if (zip.getZipError() != UNZ_OK) fail(QStringLiteral("备份文件的目录已损坏（ZIP 错误 %1）").arg(zip.getZipError()));
+    requireDisjointData(std::move(ranges), directoryStart);
     if (!haveManifest) throw RestoreFailure(Kind::NoManifest, QString());
 
     const QVector<BackupItem> items = parseManifest(manifestBytes);
@@ -711,6 +830,17 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
                 throw Error(QStringLiteral("备份文件不能保存在要备份的“%1”中").arg(QDir::toNativeSeparators(s.path)));
         }
 
+        // Only what the restore takes back, each of the kind it expects.
+        for (const Source& s : sources) {
+            const ItemKind expected = knownItemKind(QFileInfo(s.path).fileName());
+            const QString path = QDir::toNativeSeparators(s.path);
+            if (expected == ItemKind::None)
+                throw Error(QStringLiteral("“%1”：不是可备份的项目，恢复时无法放回").arg(path));
+            if ((expected == ItemKind::File) != s.isFile)
+                throw Error(expected == ItemKind::File ? QStringLiteral("“%1”：应是文件，却是文件夹").arg(path)
+                                                       : QStringLiteral("“%1”：应是文件夹，却是文件").arg(path));
+        }
+
         QByteArray buffer(int(kChunk), Qt::Uninitialized);
         QCryptographicHash total(QCryptographicHash::Md5);
         for (Source& s : sources) {
@@ -720,7 +850,7 @@ void BackupRestore::backup(const QStringList& items, const QString& zip_path, co
                 entry.md5 = get_md5(s.path);
             } else {
                 entry.type = QStringLiteral("dir");
-                s.files = treeFiles(s.path);
+                s.files = treeFiles(s.path, true);
                 entry.md5 = folderDigest(s.files, buffer);
             }
             backup_info.items.append(entry);
@@ -807,13 +937,15 @@ bool BackupRestore::restore(const QString& zip_path, const RestoreOptions& optio
             showInformation(nullptr, QStringLiteral("已取消"), QStringLiteral("恢复操作已取消"));
             return false;
         }
-        swapIntoPlace(items, temp.path(), target, options.fileOps ? *options.fileOps : defaultFileOps());
-        showInformation(nullptr, QStringLiteral("恢复成功"),
-                        QStringLiteral("数据已成功恢复到当前软件目录:\n") + QDir::toNativeSeparators(target));
+        const QString kept = swapIntoPlace(items, temp.path(), target, options.fileOps ? *options.fileOps : defaultFileOps());
+        QString text = QStringLiteral("数据已成功恢复到当前软件目录:\n") + QDir::toNativeSeparators(target);
+        if (!kept.isEmpty()) text += QStringLiteral("\n原有数据未能全部删除，保存在：") + kept;
+        showInformation(nullptr, QStringLiteral("恢复成功"), text);
         return true;
     } catch (const RestoreFailure& e) {
         switch (e.kind()) {
-        case Kind::NoManifest: restoreFailed(QStringLiteral("备份文件已损坏")); break;
+        case Kind::NoManifest:
+        case Kind::Damaged: restoreFailed(QStringLiteral("备份文件已损坏")); break;
         case Kind::ItemMissing: restoreFailed(QStringLiteral("备份文件已损坏或缺失: ") + e.message()); break;
         case Kind::Tampered: restoreFailed(QStringLiteral("备份文件已被篡改: ") + e.message()); break;
         case Kind::Other: restoreFailed(QStringLiteral("恢复过程中发生错误:\n") + e.message()); break;

@@ -43,6 +43,7 @@ class RestoreFailure : public Error {
 public:
     enum class Kind {
         NoManifest,   // "备份文件已损坏"
+        Damaged,      // "备份文件已损坏": entries that share or overrun their data
         ItemMissing,  // "备份文件已损坏或缺失: " + detail (the item's source path)
         Tampered,     // "备份文件已被篡改: " + detail (the item's name)
         Other,        // "恢复过程中发生错误:\n" + detail

@@ -12,9 +12,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include <quazip5/quazip.h>
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipnewinfo.h>
+
+#include <zlib.h>
 
 namespace kivtest {
 
@@ -24,6 +31,18 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
     f.write(bytes);
+}
+
+// A file whose name is given as the file system's own bytes, such as GBK bytes that are no
+// UTF-8 text and that no QString can name.
+inline void writeNativeFile(const QByteArray& path, const QByteArray& bytes)
+{
+    for (int slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0755);
+    std::FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr) << path.constData();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
 }
 
 inline QString md5Hex(const QByteArray& bytes)
@@ -89,6 +108,68 @@ inline void writeZip(const QString& path, const QList<ZipEntry>& entries)
     ASSERT_EQ(zip.getZipError(), 0);
 }
 
+// A ZIP archive put together byte by byte, for damage that no ZIP writer makes: a central
+// record points at a local header by offset, so records may share or overrun data.
+class RawZip {
+public:
+    struct Local {
+        QByteArray name;
+        quint32 offset, crc, compressedSize, size;
+        quint16 method;
+    };
+    // A local header and its data, Deflate or stored; `claimed` sizes, when given, in place of
+    // the data's own, in the local header as in its central record.
+    Local add(const QByteArray& name, const QByteArray& content, bool deflate, qint64 claimed = -1)
+    {
+        // qCompress: a 4-byte length and the zlib stream, whose 2-byte head and 4-byte check
+        // surround the raw Deflate data.
+        const QByteArray data = deflate ? qCompress(content).mid(6).chopped(4) : content;
+        Local l{name, quint32(bytes.size()),
+                quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size()))),
+                quint32(claimed < 0 ? data.size() : claimed), quint32(claimed < 0 ? content.size() : claimed),
+                quint16(deflate ? 8 : 0)};
+        bytes += "PK\x03\x04";
+        u16(20); u16(0); u16(l.method); u16(0); u16(0x21); u32(l.crc); u32(l.compressedSize); u32(l.size);
+        u16(quint16(name.size())); u16(0);
+        bytes += name + data;
+        return l;
+    }
+    // One central record for `l`, under `name` when given (of the same length).
+    void record(Local l, const QByteArray& name = QByteArray())
+    {
+        if (!name.isEmpty()) l.name = name;
+        records << l;
+    }
+    QByteArray finish()
+    {
+        const quint32 start = quint32(bytes.size());
+        for (const Local& l : records) {
+            bytes += "PK\x01\x02";
+            u16(20); u16(20); u16(0); u16(l.method); u16(0); u16(0x21); u32(l.crc); u32(l.compressedSize); u32(l.size);
+            u16(quint16(l.name.size())); u16(0); u16(0); u16(0); u16(0); u32(0100644u << 16); u32(l.offset);
+            bytes += l.name;
+        }
+        const quint32 size = quint32(bytes.size()) - start;
+        bytes += "PK\x05\x06";
+        u16(0); u16(0); u16(quint16(records.size())); u16(quint16(records.size())); u32(size); u32(start); u16(0);
+        return bytes;
+    }
+
+private:
+    QByteArray bytes;
+    QList<Local> records;
+    void u16(quint16 v)
+    {
+        bytes += char(v & 0xff);
+        bytes += char(v >> 8);
+    }
+    void u32(quint32 v)
+    {
+        u16(quint16(v & 0xffff));
+        u16(quint16(v >> 16));
+    }
+};
+
 // A manifest of the given items (name, type, md5) as the backup writes it.
 inline QByteArray manifestBytes(const QVector<kiv::BackupItem>& items)
 {
@@ -107,6 +188,12 @@ public:
     {
         QDir(root.path()).mkpath("work");
         QDir(root.path()).mkpath("tmp");
+    }
+    // Also the names that Qt cannot see, which some tests make.
+    ~RestoreSandbox()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ignored);
     }
     QTemporaryDir root;
     QString work() const { return root.path() + "/work"; }

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <ctime>
 
 using kiv::BackupRestore;
 using kivtest::md5Hex;
@@ -69,6 +70,9 @@ TEST_F(Backup, HoldsThePresentItemsInOrderWithTheManifestLast)
     writeFile(at("data/data.feather"), "records");
     writeFile(at("data/sub/x.feather"), "nested");
     writeFile(at("data/Thumbs.db"), "thumbs");
+    // Only the names the rule lists stay out: a dot-file is data like any other.
+    writeFile(at("data/._x"), "resource fork");
+    writeFile(at("data/.hidden.jpg"), "hidden");
     writeFile(at("data/empty.feather"), "");
     QDir(work.path()).mkpath("data/hollow");
     const QString workbook = QString::fromUtf8("字符坐标.xlsx");
@@ -81,22 +85,22 @@ TEST_F(Backup, HoldsThePresentItemsInOrderWithTheManifestLast)
     EXPECT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("成功备份，保存至:\n") + archive);
     const auto entries = readZip(archive);
-    EXPECT_EQ(names(entries), (QStringList{"data/data.feather", "data/empty.feather", "data/sub/x.feather", workbook,
-                                           "backup.json"}));
+    EXPECT_EQ(names(entries), (QStringList{"data/.hidden.jpg", "data/data.feather", "data/empty.feather",
+                                           "data/sub/x.feather", workbook, "backup.json"}));
     for (const ReadEntry& e : entries) {
         EXPECT_EQ(e.method, 8) << qPrintable(e.name);
         // The UTF-8 flag exactly on names beyond ASCII.
         EXPECT_EQ(bool(e.flags & 0x800), e.name == workbook) << qPrintable(e.name);
     }
-    EXPECT_EQ(entries[0].bytes, QByteArray("records"));
-    EXPECT_EQ(entries[3].bytes, QByteArray("workbook"));
+    EXPECT_EQ(entries[1].bytes, QByteArray("records"));
+    EXPECT_EQ(entries[4].bytes, QByteArray("workbook"));
 
     const QByteArray manifest = entries.back().bytes;
     const QJsonObject doc = QJsonDocument::fromJson(manifest).object();
     EXPECT_EQ(doc.keys(), (QStringList{"items", "timestamp", "total_md5"}));
     const QJsonArray items = doc.value("items").toArray();
     ASSERT_EQ(items.size(), 2);
-    const QString dataMd5 = md5Hex("data.featherrecordsempty.feathersub\\x.feathernested");
+    const QString dataMd5 = md5Hex(".hidden.jpghiddendata.featherrecordsempty.feathersub\\x.feathernested");
     EXPECT_EQ(items[0].toObject().value("name").toString(), QStringLiteral("data"));
     EXPECT_EQ(items[0].toObject().value("type").toString(), QStringLiteral("dir"));
     EXPECT_EQ(items[0].toObject().value("md5").toString(), dataMd5);
@@ -112,6 +116,45 @@ TEST_F(Backup, HoldsThePresentItemsInOrderWithTheManifestLast)
     expected.total_md5 = doc.value("total_md5").toString();
     EXPECT_EQ(manifest, kiv::manifestText(expected).toUtf8());
     EXPECT_TRUE(QDateTime::fromString(expected.timestamp, Qt::ISODateWithMs).isValid()) << qPrintable(expected.timestamp);
+}
+
+namespace {
+
+// The process's local time zone for the life of the object.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (had_) qputenv("TZ", old_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+TEST_F(Backup, TheManifestTimeIsTheLocalClock)
+{
+    // Ten and a half hours east of UTC: a time in UTC cannot pass for local time.
+    const ScopedTimeZone zone("KIV-10:30");
+    writeFile(at("data/data.feather"), "records");
+    const auto clock = [] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); };
+    const QString before = clock();
+    backup(at("out.zip"));
+    const QString after = clock();
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+    const QString stamp = QJsonDocument::fromJson(readZip(at("out.zip")).back().bytes).object().value("timestamp").toString();
+    EXPECT_TRUE(stamp.left(19) >= before && stamp.left(19) <= after)
+        << qPrintable(stamp) << " not between " << qPrintable(before) << " and " << qPrintable(after);
 }
 
 TEST_F(Backup, WithNothingToSaveCreatesNoFile)
@@ -143,9 +186,11 @@ TEST_F(Backup, AnUnreadableItemFailsAndLeavesTheOldArchive)
 TEST_F(Backup, RefusesAnArchiveInsideWhatItSaves)
 {
     writeFile(at("data/data.feather"), "records");
+    writeFile(at("data/sub/x.feather"), "nested");
     writeFile(at(QString::fromUtf8("字符坐标.xlsx")), "workbook");
     const auto before = kivtest::snapshot(work.path());
-    for (const QString& target : {at("data/b.zip"), at("data/sub/../b.zip"), at(QString::fromUtf8("字符坐标.xlsx"))}) {
+    for (const QString& target : {at("data/b.zip"), at("data/sub/b.zip"), at("data/sub/../b.zip"),
+                                  at(QString::fromUtf8("字符坐标.xlsx"))}) {
         dialogs.shown.clear();
         backup(target);
         ASSERT_EQ(dialogs.shown.size(), 1);

@@ -6,7 +6,11 @@
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
+#include <QDirIterator>
+#include <quazip5/quazipfileinfo.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using kiv::BackupItem;
 using kiv::BackupRestore;
@@ -74,6 +78,119 @@ TEST_F(Restore, PutsBackEveryItemOfItsOwnBackupWhole)
     EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复成功"));
     EXPECT_EQ(lastText(), QStringLiteral("数据已成功恢复到当前软件目录:\n") + box.work());
     expectNothingBesideTheWorkFolder();
+}
+
+TEST_F(Restore, EveryArchiveItWritesRestoresAndWhatNoneCouldCarryIsRefusedFirst)
+{
+    // "字符" in GBK: no UTF-8 text.
+    const QByteArray gbk("\xd7\xd6\xb7\xfb");
+    struct Case {
+        const char* what;
+        std::function<void(const QString& root)> make;
+        QString refused;        // the path the refusal names, below the folder; empty: a round trip
+        QStringList notCarried; // what the restored tree lacks
+    };
+    const Case cases[] = {
+        {"every item, nested and beyond ASCII",
+         [](const QString& root) {
+             kivtest::fillWorkFolder(root);
+             writeFile(root + "/images/sub/深/票.jpg", "deep");
+         }, {}, {}},
+        {"hidden, empty and odd but carried names",
+         [](const QString& root) {
+             writeFile(root + "/data/.hidden.feather", "h");
+             writeFile(root + "/data/empty.feather", "");
+             writeFile(root + "/data/a:b..feather", "c");
+             writeFile(root + "/data/..x", "d");
+         }, {}, {}},
+        {"skipped files and empty folders stay behind",
+         [](const QString& root) {
+             writeFile(root + "/data/data.feather", "records");
+             writeFile(root + "/data/Thumbs.db", "t");
+             writeFile(root + "/data/sub/~$a.xlsx", "lock");
+             QDir(root).mkpath("images/empty");
+             writeFile(root + "/manual_img/old.tmp", "only a skipped file");
+         }, {}, {"data/Thumbs.db", "data/sub", "data/sub/~$a.xlsx", "images/empty", "manual_img/old.tmp"}},
+        {"a file name that is no UTF-8",
+         [gbk](const QString& root) {
+             writeFile(root + "/images/ok.jpg", "ok");
+             kivtest::writeNativeFile(QFile::encodeName(root) + "/images/" + gbk + ".jpg", "scan");
+         }, "images/" + QString::fromUtf8(gbk) + ".jpg", {}},
+        {"a folder name that is no UTF-8",
+         [gbk](const QString& root) { kivtest::writeNativeFile(QFile::encodeName(root) + "/data/" + gbk + "/x", "x"); },
+         "data/" + QString::fromUtf8(gbk), {}},
+        {"a backslash in a file name",
+         [](const QString& root) { writeFile(root + "/data/a\\b.feather", "x"); }, "data/a\\b.feather", {}},
+        {"a backslash in a folder name",
+         [](const QString& root) { writeFile(root + "/images/a\\b/x.jpg", "x"); }, "images/a\\b", {}},
+        {"the workbook as a folder",
+         [](const QString& root) {
+             writeFile(root + "/data/data.feather", "records");
+             writeFile(root + "/" + kWorkbook + "/x", "x");
+         }, kWorkbook, {}},
+        {"a folder item as a file",
+         [](const QString& root) { writeFile(root + "/images", "x"); }, "images", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kivtest::RestoreSandbox sb;
+        const QString source = sb.root.path() + "/source";
+        c.make(source);
+        dialogs.shown.clear();
+        BackupRestore::backup(kiv::backupItemPaths(), sb.archive(), source);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(dialogs.last().title, QStringLiteral("备份失败"));
+            EXPECT_TRUE(lastText().startsWith(QStringLiteral("创建备份文件失败:\n")) &&
+                        lastText().contains(QStringLiteral("“") + source + "/" + c.refused + QStringLiteral("”")))
+                << qPrintable(lastText());
+            EXPECT_EQ(QDir(sb.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"source", "tmp", "work"}));
+            continue;
+        }
+        ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功")) << qPrintable(lastText());
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true;
+        EXPECT_TRUE(BackupRestore::restore(sb.archive(), sb.options())) << qPrintable(lastText());
+        auto expected = snapshot(source);
+        for (const QString& gone : c.notCarried) expected.remove(gone);
+        EXPECT_EQ(snapshot(sb.work()), expected);
+    }
+}
+
+TEST_F(Restore, EveryFileKeepsItsModificationTimeThroughTheArchive)
+{
+    kivtest::fillWorkFolder(box.work());
+    // Long before the backup, on even seconds: the archive keeps two-second steps.
+    const QMap<QString, QDateTime> times{{"data/sub/x.feather", QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10))},
+                                         {kWorkbook, QDateTime(QDate(2019, 11, 12), QTime(13, 14, 16))}};
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        QFile f(box.work() + "/" + it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(it.value(), QFileDevice::FileModificationTime));
+    }
+    BackupRestore::backup(kiv::backupItemPaths(), box.archive(), box.work());
+    ASSERT_EQ(dialogs.last().title, QStringLiteral("备份成功"));
+
+    QMap<QString, QDateTime> stamped;
+    QuaZip zip(box.archive());
+    ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        stamped[info.name] = info.dateTime;
+    }
+    zip.close();
+    dialogs.yesNoAnswers << true;
+    ASSERT_TRUE(restore()) << qPrintable(lastText());
+
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        SCOPED_TRACE(qPrintable(it.key()));
+        ASSERT_TRUE(stamped.contains(it.key()));
+        const QDateTime restored = QFileInfo(box.work() + "/" + it.key()).lastModified();
+        EXPECT_LE(qAbs(stamped.value(it.key()).secsTo(it.value())), 2) << qPrintable(stamped.value(it.key()).toString());
+        EXPECT_LE(qAbs(restored.secsTo(it.value())), 2) << qPrintable(restored.toString());
+    }
 }
 
 TEST_F(Restore, SmallAndLargeFilesComeBackIntact)
@@ -299,6 +416,69 @@ TEST_F(Restore, AnEntryClaimingMoreThanTheFreeSpaceIsRefusedBeforeExtraction)
     }
 }
 
+TEST_F(Restore, EntriesThatShareOrOverrunTheirDataAreDamagedBeforeAnyExtraction)
+{
+    const QByteArray manifest = kivtest::manifestBytes({{"data", "dir", kDataMd5}});
+    struct Case {
+        const char* what;
+        std::function<QByteArray()> archive;
+    };
+    const Case cases[] = {
+        {"a hundred entries sharing one stream",
+         [&] {
+             kivtest::RawZip zip;
+             const auto shared = zip.add("data/f000.feather", QByteArray(1 << 20, '\0'), true);
+             for (int i = 0; i < 100; ++i) zip.record(shared, QStringLiteral("data/f%1.feather").arg(i, 3, 10, QLatin1Char('0')).toLatin1());
+             zip.record(zip.add("backup.json", manifest, true));
+             return zip.finish();
+         }},
+        {"an entry inside another's data",
+         [&] {
+             kivtest::RawZip inner;
+             inner.add("data/b.feather", "BBB", false);
+             const QByteArray quoted = inner.finish().left(30 + 14 + 3);
+             kivtest::RawZip zip;
+             const auto outer = zip.add("data/a.feather", quoted, false);
+             zip.record(outer);
+             auto b = outer;
+             b.offset = 30 + 14;
+             b.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>("BBB"), 3));
+             b.compressedSize = b.size = 3;
+             zip.record(b, "data/b.feather");
+             zip.record(zip.add("backup.json", manifest, true));
+             return zip.finish();
+         }},
+        {"data running into the central directory",
+         [&] {
+             kivtest::RawZip zip;
+             zip.record(zip.add("backup.json", manifest, true));
+             zip.record(zip.add("data/a.feather", "AAA", false, 3 + 40));
+             return zip.finish();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(box.archive());
+        writeFile(box.archive(), c.archive());
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true;
+        QStringList extracted;
+        dialogs.onShow = [&](const kivtest::ShownBox&) {
+            for (QDirIterator it(box.tmp(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                extracted << it.next();
+        };
+
+        EXPECT_FALSE(restore());
+        dialogs.onShow = nullptr;
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().title, QStringLiteral("恢复失败"));
+        EXPECT_EQ(lastText(), QStringLiteral("备份文件已损坏"));
+        EXPECT_EQ(extracted, QStringList());
+        EXPECT_EQ(snapshot(box.work()), (QMap<QString, QByteArray>{}));
+        expectNothingBesideTheWorkFolder();
+    }
+}
+
 TEST_F(Restore, ANonArchiveOrAWrongTotalIsJudgedByItsItems)
 {
     writeFile(box.archive(), "not a zip at all");
@@ -372,4 +552,35 @@ TEST_F(Restore, AnOldCopyThatCannotGoBackIsKeptAndNamed)
     EXPECT_TRUE(lastText().contains(QStringLiteral("原有数据保存在"))) << qPrintable(lastText());
     const QString kept = lastText().section(QStringLiteral("原有数据保存在："), 1).trimmed();
     EXPECT_EQ(kivtest::fileBytes(kept + "/data/data.feather"), QByteArray("records v2"));
+}
+
+TEST_F(Restore, AnOldCopyThatCannotBeRemovedIsKeptAndNamed)
+{
+    backUpFilledFolder();
+    const auto backedUp = snapshot(box.work());
+    // A scan added after the backup under GBK bytes: Qt can neither list nor remove it.
+    const QByteArray scan = QFile::encodeName(box.work()) + "/images/\xd7\xd6\xb7\xfb.jpg";
+    kivtest::writeNativeFile(scan, "scan");
+    dialogs.yesNoAnswers << true;
+
+    EXPECT_TRUE(restore()) << qPrintable(lastText());
+    const QString head = QStringLiteral("数据已成功恢复到当前软件目录:\n") + box.work() +
+                         QStringLiteral("\n原有数据未能全部删除，保存在：");
+    ASSERT_TRUE(lastText().startsWith(head)) << qPrintable(lastText());
+    const QString kept = lastText().mid(head.size());
+    const QByteArray keptScan = QFile::encodeName(kept) + "/images/\xd7\xd6\xb7\xfb.jpg";
+    std::FILE* f = std::fopen(keptScan.constData(), "rb");
+    ASSERT_NE(f, nullptr) << keptScan.constData();
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(QByteArray(bytes), QByteArray("scan"));
+
+    // Beside what is kept, the working folder holds exactly the backup.
+    auto after = snapshot(box.work());
+    const QString keptFolder = QDir(box.work()).relativeFilePath(kept).section('/', 0, 0);
+    for (const QString& rel : after.keys())
+        if (rel == keptFolder || rel.startsWith(keptFolder + "/")) after.remove(rel);
+    EXPECT_EQ(after, backedUp);
+    EXPECT_FALSE(std::filesystem::exists(scan.toStdString()));
 }

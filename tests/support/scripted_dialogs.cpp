@@ -2,9 +2,10 @@
 
 namespace kivtest {
 
-void ScriptedDialogs::message(QWidget*, Icon icon, const QString& title, const QString& text)
+void ScriptedDialogs::message(QWidget* parent, Icon icon, const QString& title, const QString& text)
 {
     ShownBox b;
+    b.parent = parent;
     b.icon = icon;
     b.title = title;
     b.text = text;
@@ -13,9 +14,10 @@ void ScriptedDialogs::message(QWidget*, Icon icon, const QString& title, const Q
     if (onShow) onShow(b);
 }
 
-bool ScriptedDialogs::askYesNo(QWidget*, Icon icon, const QString& title, const QString& text, bool defaultIsYes)
+bool ScriptedDialogs::askYesNo(QWidget* parent, Icon icon, const QString& title, const QString& text, bool defaultIsYes)
 {
     ShownBox b;
+    b.parent = parent;
     b.icon = icon;
     b.title = title;
     b.text = text;
@@ -27,10 +29,11 @@ bool ScriptedDialogs::askYesNo(QWidget*, Icon icon, const QString& title, const 
     return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
 }
 
-QString ScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const QString& proposed,
+QString ScriptedDialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                          const QString& filter)
 {
     ShownBox b;
+    b.parent = parent;
     b.icon = Icon::Question;
     b.kind = QStringLiteral("save");
     b.caption = caption;
@@ -41,9 +44,10 @@ QString ScriptedDialogs::getSaveFileName(QWidget*, const QString& caption, const
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter)
+QString ScriptedDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     ShownBox b;
+    b.parent = parent;
     b.icon = Icon::Question;
     b.kind = QStringLiteral("open");
     b.caption = caption;
@@ -54,10 +58,11 @@ QString ScriptedDialogs::getOpenFileName(QWidget*, const QString& caption, const
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-std::optional<QString> ScriptedDialogs::getItem(QWidget*, const QString& title, const QString& label,
+std::optional<QString> ScriptedDialogs::getItem(QWidget* parent, const QString& title, const QString& label,
                                                 const QStringList& items, int current)
 {
     ShownBox b;
+    b.parent = parent;
     b.icon = Icon::Question;
     b.kind = QStringLiteral("item");
     b.title = title;

@@ -22,6 +22,7 @@ struct ShownBox {
     QString proposed;
     QString filter;
     QString kind;  // "message", "question", "save", "open", "item"
+    QWidget* parent = nullptr;  // the window the box or dialog was given
 };
 
 class ScriptedDialogs : public kiv::UserDialogs {
