@@ -207,10 +207,12 @@ struct OwnXServer {
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) return;
-        // It writes the display it took on the given descriptor, here its stdout.
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("800x600x24")});
+        // It writes the display it took on the given descriptor, here its stdout. Without
+        // -noreset it resets when its last client (the killed splash) goes, and refuses the
+        // next one meanwhile.
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("800x600x24")});
         if (!server.waitForStarted(5000)) return;
         QElapsedTimer clock;
         clock.start();
