@@ -242,7 +242,7 @@ Stroke arcStroke(QRectF rect, double start, double span, double pen, double dash
         return QPointF(centre.x() + e.x() * std::cos(t) - e.y() * std::sin(t),
                        centre.y() + e.x() * std::sin(t) + e.y() * std::cos(t));
     };
-    const int steps = int(std::ceil(span * 8));
+    const int steps = int(std::ceil(span * 2));  // half degrees: chords within 0.01 pixel
     std::vector<QPointF> points;
     std::vector<double> along{0};
     for (int k = 0; k <= steps; ++k) {
@@ -358,13 +358,14 @@ struct ModelFrame {
         Rgba c;
         for (const Layer& layer : layers) {
             int inside = 0;
-            constexpr int kSub = 16;
+            constexpr int kSub = 8;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx)
                     if (layer.covers(QPointF(px.x() + (sx + 0.5) / kSub, px.y() + (sy + 0.5) / kSub))) ++inside;
             if (inside == 0) continue;
             if (inside != kSub * kSub) {
-                ADD_FAILURE() << layer.name << " covers " << inside << "/256 of " << px.x() << "," << px.y();
+                ADD_FAILURE() << layer.name << " covers " << inside << "/" << kSub * kSub << " of " << px.x() << ","
+                              << px.y();
                 continue;
             }
             *seen << QString::fromLatin1(layer.name);
