@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, build and run every test headless: the normal build, the run command started
-# offscreen, the sanitizer build, a short bounded run of each fuzz target, with a CUPS queue
-# for the print tests.
+# Set-up, build and run every test headless: the normal build, its Windows-only branches
+# compiled by the MinGW-w64 cross compiler, the run command started offscreen, the sanitizer
+# build, a short bounded run of each fuzz target, with a CUPS queue for the print tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -13,6 +13,10 @@ bash "$here/scripts/cups_setup.sh" || { echo "CUPS set-up failed"; exit 1; }
 echo "== build and test"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$here/build" -j "$jobs"
+
+echo "== Windows branches (MinGW-w64, syntax only)"
+bash "$here/scripts/check_windows_build.sh" "$here/build"
+
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure
 
 echo "== run command"

@@ -18,6 +18,14 @@
 #include <exception>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace kiv {
 
 const char kSplashArgument[] = "--kivaro-splash";
@@ -41,6 +49,48 @@ void writeMarker()
     if (!marker.open(QIODevice::WriteOnly) || marker.write("1", 1) != 1 || !marker.commit())
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(markerPath(), marker.errorString()));
 }
+
+#ifdef Q_OS_UNIX
+// Whether an application object can be made here. Qt ends the process when its platform
+// cannot start (xcb without a display), so a child of ours tries first and we look at how it
+// ended.
+bool canMakeApplication(int argc, char** argv)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // Only the child's ending tells: no message of its own, no core file.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+            if (type == QtFatalMsg) ::_exit(1);
+        });
+        int n = argc;
+        QApplication probe(n, argv);
+        ::_exit(0);
+    }
+    // A display that does not answer counts as none.
+    for (int waited = 0; waited < 10000; waited += 10) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0) return false;
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+#else
+bool canMakeApplication(int, char**) { return true; }
+#endif
 
 }  // namespace
 
@@ -103,7 +153,10 @@ int run_splash(int& argc, char** argv)
 void tellStartFailure(const QString& text, std::unique_ptr<QApplication>& app, int& argc, char** argv)
 {
     std::fprintf(stderr, "Kivaro: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
     if (!QApplication::instance()) {
+        // Without a display the line above is all the user gets.
+        if (!canMakeApplication(argc, argv)) return;
         app.reset(new QApplication(argc, argv));
         app->setStyleSheet(button_style());
     }

@@ -39,7 +39,8 @@ int start(StartParts& parts);
 int run_splash(int& argc, char** argv);
 
 // The description on stderr and in an "错误" box; makes `app` for the box when no
-// application object exists yet (the data folder fails before the main one is made).
+// application object exists yet (the data folder fails before the main one is made). Where
+// none can be made (no display), stderr alone.
 void tellStartFailure(const QString& text, std::unique_ptr<QApplication>& app, int& argc, char** argv);
 
 // The whole program: `run_splash` for a process marked as the splash, otherwise `start`

@@ -105,6 +105,24 @@ const QString& button_style()
     return style;
 }
 
+namespace {
+
+// Where `data` would have been, for the message. The system no longer gives the working
+// folder once it was removed (Qt then says "", which made it "/data"); Linux still names it.
+QString dataFolderPath()
+{
+    const QString current = QDir::currentPath();
+    if (!current.isEmpty()) return QDir(current).absoluteFilePath(QStringLiteral("data"));
+#ifdef Q_OS_LINUX
+    QString gone = QFileInfo(QStringLiteral("/proc/self/cwd")).symLinkTarget();
+    gone.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    if (!gone.isEmpty()) return QDir(gone).absoluteFilePath(QStringLiteral("data"));
+#endif
+    return QStringLiteral("data");
+}
+
+}  // namespace
+
 void ensureDataFolder()
 {
     const QFileInfo info(QStringLiteral("data"));
@@ -112,7 +130,7 @@ void ensureDataFolder()
     std::error_code ec;
     if (!std::filesystem::create_directory(std::filesystem::path("data"), ec) || ec)
         throw Error(QStringLiteral("无法创建数据文件夹“%1”：%2")
-                        .arg(QDir::current().absoluteFilePath(QStringLiteral("data")),
+                        .arg(dataFolderPath(),
                              QString::fromLocal8Bit(ec.message().c_str())));
 }
 

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -192,4 +195,107 @@ TEST(Launch, SplashEndsWhenItsMainProcessDiesWithoutEndingIt)
     mainProcess.kill();
     mainProcess.waitForFinished(5000);
     EXPECT_TRUE(run.process.waitForFinished(3000)) << "the splash stayed on the screen";
+}
+
+namespace {
+
+// An X server of our own for the life of the object; display() is empty when none started.
+struct OwnXServer {
+    QProcess server;
+    QString display;
+    OwnXServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return;
+        // It writes the display it took on the given descriptor, here its stdout. Without
+        // -noreset it resets when its last client (the killed splash) goes, and refuses the
+        // next one meanwhile.
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("800x600x24")});
+        if (!server.waitForStarted(5000)) return;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000 && !server.canReadLine()) server.waitForReadyRead(100);
+        const QByteArray n = server.readLine().trimmed();
+        if (!n.isEmpty()) display = QStringLiteral(":") + QString::fromLatin1(n);
+    }
+    ~OwnXServer()
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+};
+
+// A display number no server answers on.
+QString deadDisplay()
+{
+    for (int n = 90;; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+}
+
+}  // namespace
+
+// The working folder is removed under the program before it makes `data`: the line on stderr
+// names that folder, and the "错误" box comes only where a display can be opened; without one
+// the program still ends with 1, never with Qt's abort.
+TEST(Launch, DataFolderFailureNamesTheFolderAndEndsWith1WithOrWithoutADisplay)
+{
+    std::unique_ptr<OwnXServer> x;
+    struct Case {
+        const char* name;
+        QString platform;
+        QString display;  // empty: DISPLAY unset
+        bool boxShown;    // the program waits on the box instead of ending
+    };
+    QList<Case> cases = {
+        {"no DISPLAY", QStringLiteral("xcb"), QString(), false},
+        {"a DISPLAY no server answers", QStringLiteral("xcb"), deadDisplay(), false},
+        {"a platform Qt does not have", QStringLiteral("no-such-platform"), QString(), false},
+    };
+    x = std::make_unique<OwnXServer>();
+    if (!x->display.isEmpty()) cases.append({"an X server", QStringLiteral("xcb"), x->display, true});
+    else ADD_FAILURE() << "Xvfb did not start; the case with a display is not run";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (c.display.isEmpty()) env.remove(QStringLiteral("DISPLAY"));
+        else env.insert(QStringLiteral("DISPLAY"), c.display);
+        run.setProcessEnvironment(env);
+        // The folder goes after the program is in it and before its first step.
+        run.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\""),
+                                              QStringLiteral("sh"), folder, QStringLiteral(KIVARO_BINARY)});
+        ASSERT_TRUE(run.waitForStarted(5000));
+
+        const QByteArray line =
+            QStringLiteral("Kivaro: 无法创建数据文件夹“%1/data”：").arg(folder).toUtf8();
+        QByteArray err;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && !err.contains(line) && run.state() == QProcess::Running) {
+            run.waitForReadyRead(100);
+            err += run.readAllStandardError();
+        }
+        if (c.boxShown) {
+            // The box waits for the user; nothing else keeps the process alive.
+            run.waitForFinished(1500);
+            EXPECT_EQ(run.state(), QProcess::Running) << "no box: it ended with " << run.exitCode();
+            run.kill();
+        }
+        run.waitForFinished(15000);
+        err += run.readAllStandardError();
+        EXPECT_TRUE(err.contains(line)) << err.toStdString();
+        if (!c.boxShown) {
+            EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            EXPECT_EQ(run.exitCode(), 1) << err.toStdString();
+        }
+    }
 }
