@@ -7,7 +7,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-cxx=${KIV_MINGW_CXX:-x86_64-w64-mingw32-g++}
+# The POSIX thread model, as Qt's own MinGW builds: std::async and std::future need it.
+cxx=${KIV_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 
 command -v "$cxx" >/dev/null || { echo "$cxx is missing: run scripts/setup.sh --test"; exit 1; }
 [[ -f "$build/compile_commands.json" ]] || { echo "no $build/compile_commands.json: build first"; exit 1; }
@@ -64,7 +65,10 @@ for n, rel in enumerate(files):
     if args is None:
         missing.append(rel)
         continue
-    cmd = flags(args) + ["-DUNICODE", "-D_UNICODE", "-DWIN32", "-DMINGW_HAS_SECURE_API=1",
+    # Libraries' own headers (quazip5/, zlib.h...) are found in Linux's folder, but only
+    # after every folder of the cross compiler's own, so no Linux system header stands in.
+    cmd = flags(args) + ["-idirafter", "/usr/include",
+                         "-DUNICODE", "-D_UNICODE", "-DWIN32", "-DMINGW_HAS_SECURE_API=1",
                          "-std=c++17", "-fsyntax-only"]
     if path.endswith(".h"):
         cmd += ["-x", "c++"]

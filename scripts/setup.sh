@@ -11,7 +11,7 @@ test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3-openpyxl xvfb xauth locales
-  g++-mingw-w64-x86-64)
+  g++-mingw-w64-x86-64-posix)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "--test" ]]; then
