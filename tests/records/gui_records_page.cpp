@@ -3,6 +3,7 @@
 #include "main_window/mykiv.h"
 
 #include "scripted_dialogs.h"
+#include "stored_templates.h"
 #include "test_paths.h"
 
 #include "records/record_form.h"
@@ -47,17 +48,6 @@ protected:
         w.t0_an_sjlr->click();
         dialogs.shown.clear();
         return w;
-    }
-
-    void storeTemplates(const QStringList& names) const
-    {
-        QVector<QStringList> rows;
-        for (const QString& n : names) {
-            QStringList row{n};
-            for (int c = 1; c < kiv::TEMPLATE_FIELDS.size(); ++c) row << "";
-            rows << row;
-        }
-        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, rows));
     }
 
     void storeRecords(const QVector<QStringList>& rows) const
@@ -137,7 +127,7 @@ protected:
 
 TEST_F(RecordsPage, SaveStoresTheFormOnTopOfTheViewAndRemembersUnits)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     MyKiv& w = openPage();  // no records yet: the view has no columns
     ASSERT_EQ(w.t1_bgk->columnCount(), 0);
     fillForm(w, " 进 账单 ", QDate(2020, 2, 29), 1234567.5, "甲 公司|6222|银行", "乙公司|1|2|3|4", " 货 款 ", "");
@@ -192,7 +182,7 @@ TEST_F(RecordsPage, SaveRefusesInItsOrderAndWritesNothing)
     MyKiv& w = openPage();
     for (const Case& c : cases) {
         QFile::remove(kiv::file_zfzb);
-        if (c.templates) storeTemplates({"进账单"});
+        if (c.templates) kivtest::storeTemplates({"进账单"});
         fillForm(w, c.name, QDate(2024, 1, 1), c.amount, "甲", "乙", "", "");
         dialogs.shown.clear();
         w.t1_an_bc->click();
@@ -205,7 +195,7 @@ TEST_F(RecordsPage, SaveRefusesInItsOrderAndWritesNothing)
 
 TEST_F(RecordsPage, AmountsOfMoreThanThirteenWholeDigitsAreRefusedAndTheLargestRoundTrips)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     const QStringList a = rec("进账单", today, "10.00");
     storeRecords({a});
     MyKiv& w = openPage();
@@ -255,7 +245,7 @@ TEST_F(RecordsPage, TheStoredAmountIsTheOneTheBoxShows)
 
 TEST_F(RecordsPage, ASaveWhoseUnitsCannotBeRememberedSaysWhatWasSaved)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     MyKiv& w = openPage();
     ASSERT_TRUE(QFile::link(work.file("missing/folder/fkdw.feather"), kiv::file_fkdw));
     fillForm(w, "进账单", QDate(2024, 1, 1), 5, "甲|6222", "乙", "", "");
@@ -289,7 +279,7 @@ TEST_F(RecordsPage, ExportProposesTheRecordsNameWithTheTime)
 
 TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     MyKiv& w = openPage();
     // A link into a folder that does not exist: no file to read, and none can be written.
     ASSERT_TRUE(QFile::link(work.file("missing/folder/data.feather"), kiv::file_data));
@@ -311,7 +301,7 @@ TEST_F(RecordsPage, AFailedWriteShowsItsErrorAndLeavesTheViewAsTheFileIs)
 
 TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     storeRecords({rec("进账单", today, "一百元"),  // listed below the other one
                   {"进账单", "出票", today, "1,234,567.50", "甲|6222|银行", "乙", " 货款 ", "备注"}});
     MyKiv& w = openPage();
@@ -344,7 +334,7 @@ TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
 
 TEST_F(RecordsPage, ChangeReplacesTheFirstEqualStoredRowInPlace)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     const QStringList a = rec("进账单", today, "10.00", "旧");
     const QStringList b = rec("进账单", today, "20.00");
     storeRecords({a, b, a});
@@ -386,7 +376,7 @@ TEST_F(RecordsPage, ChangeReplacesTheFirstEqualStoredRowInPlace)
 
 TEST_F(RecordsPage, AChangeWhoseWriteFailsLeavesTheViewAsItWas)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     const QStringList a = rec("进账单", today, "10.00");
     storeRecords({a});
     MyKiv& w = openPage();
@@ -408,7 +398,7 @@ TEST_F(RecordsPage, AChangeWhoseWriteFailsLeavesTheViewAsItWas)
 
 TEST_F(RecordsPage, ChangeOfARowNoLongerStoredSaysSoAndReloads)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     const QStringList a = rec("进账单", today, "10.00");
     storeRecords({a});
     MyKiv& w = openPage();
@@ -531,7 +521,7 @@ TEST_F(RecordsPage, RangeEndsShowAndHideTogether)
 
 TEST_F(RecordsPage, ImportOfAnOpenpyxlWorkbookWarnsStoresAndReloads)
 {
-    storeTemplates({"进账单", "转账支票"});
+    kivtest::storeTemplates({"进账单", "转账支票"});
     const QStringList kept = rec("进账单", "2023-01-09", "9.00");
     storeRecords({kept});
     MyKiv& w = openPage();
@@ -572,7 +562,7 @@ TEST_F(RecordsPage, ImportOfAnOpenpyxlWorkbookWarnsStoresAndReloads)
 
 TEST_F(RecordsPage, ImportOfALibreOfficeWorkbookCreatesTheFile)
 {
-    storeTemplates({"进账单", "转账支票"});
+    kivtest::storeTemplates({"进账单", "转账支票"});
     MyKiv& w = openPage();
     import(w, "libreoffice_records.xlsx");
     ASSERT_EQ(dialogs.messageTexts(), (QStringList{"      不会导入以下错误数据：\n第3行“现金支票”无坐标信息，请完善后再导入。",
@@ -586,7 +576,7 @@ TEST_F(RecordsPage, ImportOfALibreOfficeWorkbookCreatesTheFile)
 
 TEST_F(RecordsPage, ImportRefusalsChangeNothing)
 {
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     MyKiv& w = openPage();
     struct Case {
         const char* fixture;  // nullptr: the dialog is cancelled

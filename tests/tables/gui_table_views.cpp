@@ -3,6 +3,7 @@
 #include "main_window/mykiv.h"
 
 #include "scripted_dialogs.h"
+#include "stored_templates.h"
 #include "test_paths.h"
 
 #include "platform/xlsx.h"
@@ -78,17 +79,6 @@ protected:
         return t;
     }
 
-    void storeTemplates(const QStringList& names) const
-    {
-        QVector<QStringList> rows;
-        for (const QString& n : names) {
-            QStringList row{n};
-            for (int c = 1; c < kiv::TEMPLATE_FIELDS.size(); ++c) row << "";
-            rows << row;
-        }
-        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, rows));
-    }
-
     void damage(const QString& path) const
     {
         QFile f(path);
@@ -110,7 +100,7 @@ TEST_F(TableViews, RecordsPageShowsThisYearsRecordsAndFillsItsLists)
     const QString lastYear = QDate(QDate::currentDate().year() - 1, 12, 31).toString("yyyy-MM-dd");
     kiv::writeTableFile(kiv::file_data, records({{"进账单", newYear, "1.00"}, {"旧", lastYear, "2.00"},
                                                  {"现金支票", today, "3.00"}}));
-    storeTemplates({"转账支票", "现金支票", "进账单"});
+    kivtest::storeTemplates({"转账支票", "现金支票", "进账单"});
     kiv::writeTableFile(kiv::file_skdw, Table::fromRows(kiv::UNIT_FIELDS, {{"上海", "1", "", ""}, {"北京", "", "", ""}}));
     MyKiv& w = window();
     w.t0_an_sjlr->click();
@@ -184,7 +174,7 @@ TEST_F(TableViews, AFileThatCannotBeReadEmptiesTheViewSoNothingStaleIsExported)
 
 TEST_F(TableViews, TemplatePageColumnWidthsAndNoHeaderSort)
 {
-    storeTemplates({"乙", "甲"});
+    kivtest::storeTemplates({"乙", "甲"});
     MyKiv& w = window();
     w.t0_an_zfzb->click();
     EXPECT_EQ(w.t4_bgk->columnCount(), 39);
@@ -286,7 +276,7 @@ TEST_F(TableViews, DeleteButtonsRemoveFromFileAndView)
 {
     kiv::writeTableFile(kiv::file_data, records({{"甲", today, "1.00"}, {"乙", today, "2.00"}}));
     kiv::writeTableFile(kiv::file_cpdw, Table::fromRows({"单位名称"}, {{"出票甲"}, {"出票乙"}}));
-    storeTemplates({"乙", "甲"});
+    kivtest::storeTemplates({"乙", "甲"});
     MyKiv& w = window();
 
     w.t0_an_sjlr->click();

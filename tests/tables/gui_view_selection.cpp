@@ -4,6 +4,7 @@
 #include "main_window/mykiv.h"
 
 #include "scripted_dialogs.h"
+#include "stored_templates.h"
 #include "test_paths.h"
 
 #include "tables/kiv_w.h"
@@ -36,12 +37,6 @@ void wait(int ms)
     loop.exec();
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ViewSelection : public ::testing::Test {
 protected:
     void SetUp() override { work.makeDataFolder(); }
@@ -50,17 +45,6 @@ protected:
     {
         if (!win) win = std::make_unique<MyKiv>();
         return *win;
-    }
-
-    void storeTemplates(const QStringList& names) const
-    {
-        QVector<QStringList> rows;
-        for (const QString& n : names) {
-            QStringList row{n};
-            for (int c = 1; c < kiv::TEMPLATE_FIELDS.size(); ++c) row << "";
-            rows << row;
-        }
-        kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, rows));
     }
 
     // As the user chooses: a click on the first row (which fills the form), Ctrl+click on the others.
@@ -144,7 +128,7 @@ TEST_F(ViewSelection, RecordsPagePrintDeleteAndChangeRefuseAfterTheViewIsFilledA
         SCOPED_TRACE(c.name);
         win.reset();
         dialogs.shown.clear();
-        storeTemplates({"进账单", "转账凭证", "现金支票", "转账支票"});
+        kivtest::storeTemplates({"进账单", "转账凭证", "现金支票", "转账支票"});
         kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
         MyKiv& w = window();
         w.t0_an_sjlr->click();
@@ -154,21 +138,21 @@ TEST_F(ViewSelection, RecordsPagePrintDeleteAndChangeRefuseAfterTheViewIsFilledA
         if (HasFatalFailure()) return;
 
         expectNothingChosen(w.t1_bgk);
-        const QByteArray stored = fileBytes(kiv::file_data);
+        const QByteArray stored = kivtest::fileBytes(kiv::file_data);
         dialogs.shown.clear();
         dialogs.yesNoAnswers << true << true;  // should anything ask, it would go ahead
         w.t1_an_dy->click();
         w.t1_an_sc->click();
         w.t1_an_xg->click();
         EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
-        EXPECT_TRUE(fileBytes(kiv::file_data) == stored) << "the records file changed";
+        EXPECT_TRUE(kivtest::fileBytes(kiv::file_data) == stored) << "the records file changed";
     }
 }
 
 TEST_F(ViewSelection, ADeleteLeavesNothingToPrintOrDeleteAgain)
 {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-    storeTemplates({"进账单"});
+    kivtest::storeTemplates({"进账单"});
     kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, {rec("进账单", "1.00", today),
                                                                             rec("进账单", "2.00", today),
                                                                             rec("进账单", "3.00", today)}));
@@ -181,14 +165,14 @@ TEST_F(ViewSelection, ADeleteLeavesNothingToPrintOrDeleteAgain)
     ASSERT_EQ(w.t1_bgk->rowCount(), 1);
     expectNothingChosen(w.t1_bgk);  // Qt would make the remaining row current
 
-    const QByteArray stored = fileBytes(kiv::file_data);
+    const QByteArray stored = kivtest::fileBytes(kiv::file_data);
     dialogs.shown.clear();
     dialogs.yesNoAnswers << true << true;
     w.t1_an_dy->click();
     w.t1_an_sc->click();
     w.t1_an_xg->click();
     EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
-    EXPECT_TRUE(fileBytes(kiv::file_data) == stored) << "the records file changed";
+    EXPECT_TRUE(kivtest::fileBytes(kiv::file_data) == stored) << "the records file changed";
 }
 
 TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
@@ -233,13 +217,13 @@ TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
         ASSERT_GE(w.t2_bgk->rowCount(), 2);
 
         expectNothingChosen(w.t2_bgk);
-        const QByteArray payees = fileBytes(kiv::file_skdw);
-        const QByteArray payers = fileBytes(kiv::file_fkdw);
+        const QByteArray payees = kivtest::fileBytes(kiv::file_skdw);
+        const QByteArray payers = kivtest::fileBytes(kiv::file_fkdw);
         dialogs.shown.clear();
         dialogs.yesNoAnswers << true;
         w.t2_an_xg->click();
         EXPECT_EQ(dialogs.messageTexts(), QStringList{"未选择要修改的数据！"});
-        EXPECT_TRUE(fileBytes(kiv::file_skdw) == payees) << "the payees file changed";
-        EXPECT_TRUE(fileBytes(kiv::file_fkdw) == payers) << "the payers file changed";
+        EXPECT_TRUE(kivtest::fileBytes(kiv::file_skdw) == payees) << "the payees file changed";
+        EXPECT_TRUE(kivtest::fileBytes(kiv::file_fkdw) == payers) << "the payers file changed";
     }
 }
