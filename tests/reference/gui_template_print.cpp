@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <memory>
 
@@ -26,6 +27,21 @@ namespace {
 
 constexpr int kDpi = 600;  // printer scale 6.0: one hundredth of an inch is 6 device pixels
 const QString kPrinter = QStringLiteral("Kivaro PDF");
+
+// The print dialog the records page opened prints on the PDF printer, after `adjust`, and
+// closes.
+void printInOpenDialog(MyKiv& w, kivtest::ScriptedDialogs& dialogs, const std::function<void(MyDy&)>& adjust = {})
+{
+    auto* dy = qobject_cast<MyDy*>(w.dy_window.data());
+    ASSERT_NE(dy, nullptr) << dialogs.messageTexts().join("\n").toStdString();
+    dy->dy_kk_dyj->setCurrentText(kPrinter);
+    if (adjust) adjust(*dy);
+    dialogs.shown.clear();
+    dy->dy_dy_an->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
+    dy->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 
@@ -53,17 +69,11 @@ TEST(TemplatePrint, ImportedTemplatePrintsARecordAtItsCoordinates)
     ASSERT_EQ(w.t1_bgk->rowCount(), 1);
     w.t1_bgk->selectRow(0);
     w.t1_an_dy->click();
-    auto* dy = qobject_cast<MyDy*>(w.dy_window.data());
-    ASSERT_NE(dy, nullptr);
-    EXPECT_EQ(dy->dy_kk_zbj->value(), 10);
-    EXPECT_EQ(dy->dy_kk_sbj->value(), 20);
-    dy->dy_kk_dyj->setCurrentText(kPrinter);
-    dy->dy_kk_zy->setCurrentText("宋体");
-    dialogs.shown.clear();
-    dy->dy_dy_an->click();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
-    dy->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(printInOpenDialog(w, dialogs, [](MyDy& dy) {
+        EXPECT_EQ(dy.dy_kk_zbj->value(), 10);
+        EXPECT_EQ(dy.dy_kk_sbj->value(), 20);
+        dy.dy_kk_zy->setCurrentText("宋体");
+    }));
     kiv::PrinterSystem::install(nullptr);
 
     // Device pixel = (template position + margin) * 6; pdftotext reports points.
@@ -162,14 +172,7 @@ TEST(TemplatePrint, EveryCountTheTemplatePageTakesPrints)
         w.t1_bgk->clearSelection();
         w.t1_bgk->selectRow(r);
         w.t1_an_dy->click();
-        auto* dy = qobject_cast<MyDy*>(w.dy_window.data());
-        ASSERT_NE(dy, nullptr) << dialogs.messageTexts().join("\n").toStdString();
-        dy->dy_kk_dyj->setCurrentText(kPrinter);
-        dialogs.shown.clear();
-        dy->dy_dy_an->click();
-        EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
-        dy->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(printInOpenDialog(w, dialogs));
     }
     kiv::PrinterSystem::install(nullptr);
 }

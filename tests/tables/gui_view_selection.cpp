@@ -64,6 +64,19 @@ protected:
         EXPECT_EQ(t->currentColumn(), -1);
     }
 
+    // 打印, 删除 and 修改 act as with nothing chosen, and the records file stays as it is.
+    void expectRecordsActionsRefuse(MyKiv& w)
+    {
+        const QByteArray stored = kivtest::fileBytes(kiv::file_data);
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true << true;  // should anything ask, it would go ahead
+        w.t1_an_dy->click();
+        w.t1_an_sc->click();
+        w.t1_an_xg->click();
+        EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
+        EXPECT_TRUE(kivtest::fileBytes(kiv::file_data) == stored) << "the records file changed";
+    }
+
     kivtest::ScopedWorkDir work;
     kivtest::ScriptedDialogs dialogs;
     std::unique_ptr<MyKiv> win;
@@ -138,14 +151,7 @@ TEST_F(ViewSelection, RecordsPagePrintDeleteAndChangeRefuseAfterTheViewIsFilledA
         if (HasFatalFailure()) return;
 
         expectNothingChosen(w.t1_bgk);
-        const QByteArray stored = kivtest::fileBytes(kiv::file_data);
-        dialogs.shown.clear();
-        dialogs.yesNoAnswers << true << true;  // should anything ask, it would go ahead
-        w.t1_an_dy->click();
-        w.t1_an_sc->click();
-        w.t1_an_xg->click();
-        EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
-        EXPECT_TRUE(kivtest::fileBytes(kiv::file_data) == stored) << "the records file changed";
+        expectRecordsActionsRefuse(w);
     }
 }
 
@@ -164,15 +170,7 @@ TEST_F(ViewSelection, ADeleteLeavesNothingToPrintOrDeleteAgain)
     ASSERT_EQ(dialogs.last().text, "数据已成功删除！");
     ASSERT_EQ(w.t1_bgk->rowCount(), 1);
     expectNothingChosen(w.t1_bgk);  // Qt would make the remaining row current
-
-    const QByteArray stored = kivtest::fileBytes(kiv::file_data);
-    dialogs.shown.clear();
-    dialogs.yesNoAnswers << true << true;
-    w.t1_an_dy->click();
-    w.t1_an_sc->click();
-    w.t1_an_xg->click();
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择打印数据！", "未选择要删除的数据！", "未选择要修改的数据！"}));
-    EXPECT_TRUE(kivtest::fileBytes(kiv::file_data) == stored) << "the records file changed";
+    expectRecordsActionsRefuse(w);
 }
 
 TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
