@@ -418,10 +418,12 @@ TEST_F(RecordsPage, ChangeOfARowNoLongerStoredSaysSoAndReloads)
 
 TEST_F(RecordsPage, QueryButtonClearsThenQueriesByTurns)
 {
-    const QString y = QString::number(QDate::currentDate().year());
-    storeRecords({rec("进账单", y + "-01-02", "100.50", "Abc"), rec("转账支票", y + "-01-03", "300.00", "abc"),
-                  rec("进账单", y + "-01-04", "2,000,000,000,000,000.00"), rec("进账单", y + "-01-05", ""),
-                  rec("进账单", QString::number(QDate::currentDate().year() - 1) + "-12-31", "1.00")});
+    // The default range runs from 1 January to today: on 1 January that is one day.
+    const QDate newYear(QDate::currentDate().year(), 1, 1);
+    const QString inRange = newYear.toString("yyyy-MM-dd");
+    storeRecords({rec("进账单", inRange, "100.50", "Abc"), rec("转账支票", inRange, "300.00", "abc"),
+                  rec("进账单", inRange, "2,000,000,000,000,000.00"), rec("进账单", inRange, ""),
+                  rec("进账单", newYear.addDays(-1).toString("yyyy-MM-dd"), "1.00")});
     MyKiv& w = openPage();
     EXPECT_EQ(w.t1_an_cx->text(), "清空/查询");
     w.t1_kk_yt->setText("x");
