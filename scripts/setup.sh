@@ -10,7 +10,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  python3-openpyxl xvfb xauth locales locales-all faketime
+  python3-openpyxl xvfb xauth locales locales-all faketime tzdata
   g++-mingw-w64-x86-64-posix)
 
 want=("${build_pkgs[@]}")

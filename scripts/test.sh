@@ -19,6 +19,17 @@ bash "$here/scripts/check_windows_build.sh" "$here/build"
 
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure
 
+# A test that depends on the day, the locale or the time zone fails here on any day of the
+# year: once more on 1 January just after midnight with the clock running (libfaketime does
+# not mix with the sanitizer build), and once under a decimal-comma locale at UTC+10:30.
+echo "== the same tests on 1 January"
+faketime_lib=$(dpkg -L libfaketime | grep -m1 '/libfaketime\.so\.1$')
+FAKETIME="@$(date +%Y)-01-01 00:00:30" LD_PRELOAD="$faketime_lib" \
+  ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --schedule-random
+echo "== the same tests under de_DE.UTF-8 at UTC+10:30"
+LC_ALL=de_DE.UTF-8 TZ=Australia/Adelaide \
+  ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --schedule-random
+
 echo "== run command"
 bash "$here/scripts/check_run.sh"
 
