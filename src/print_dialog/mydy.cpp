@@ -25,33 +25,37 @@ using namespace kiv;
 
 namespace {
 
-// The bill's scans in images/, the one stored last first. The picker keeps each scan under
-// the extension it came with, in any case ("X.JPG"), and deletes none, so several may be
-// there. Files of one modification time (a restored backup keeps times only to the second)
-// keep a fixed order: .jpg, .jpeg, .png, .bmp, the exact spelling before other cases.
+// The bill's scans in images/, the one stored last first. The name is the bill's as spelt:
+// "ABC支票" and "abc支票" are two bills. The picker keeps each scan under the extension it
+// came with, in any case ("X.JPG"), and deletes none, so several may be there. Files of one
+// modification time (a restored backup keeps times only to the second) keep a fixed order:
+// .jpg, .jpeg, .png, .bmp, the lower-case extension before other cases.
 QStringList storedScansNewestFirst(const QString& name)
 {
     struct Scan {
         QString path;
         QDateTime stored;
         int extension;
-        bool exact;
+        bool lowerCase;
     };
     static const char* const extensions[] = {".jpg", ".jpeg", ".png", ".bmp"};
     QVector<Scan> scans;
     const QDir folder(QStringLiteral("images"));
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Files, QDir::Name)) {
+        const QString file = entry.fileName();
+        if (file.size() <= name.size() || !file.startsWith(name, Qt::CaseSensitive)) continue;
+        const QStringRef extension = file.midRef(name.size());
         for (int e = 0; e < int(std::size(extensions)); ++e) {
-            const QString wanted = name + QLatin1String(extensions[e]);
-            if (entry.fileName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
-            scans.push_back({entry.filePath(), entry.lastModified(), e, entry.fileName() == wanted});
+            const QLatin1String wanted(extensions[e]);
+            if (extension.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+            scans.push_back({entry.filePath(), entry.lastModified(), e, extension == wanted});
             break;
         }
     }
     std::stable_sort(scans.begin(), scans.end(), [](const Scan& a, const Scan& b) {
         if (a.stored != b.stored) return a.stored > b.stored;
         if (a.extension != b.extension) return a.extension < b.extension;
-        return a.exact && !b.exact;
+        return a.lowerCase && !b.lowerCase;
     });
     QStringList out;
     for (const Scan& s : scans) out << s.path;

@@ -415,6 +415,53 @@ TEST_F(Preview, ShowsTheScanStoredLast)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+// Two bills whose names differ only in letter case are two bills: each shows its own scan,
+// whichever was stored last, under an extension in any case.
+TEST_F(Preview, ShowsOnlyTheScanOfTheBillSpelledExactly)
+{
+    struct Case {
+        const char* upperExtension;  // of ABC支票's scan
+        const char* lowerExtension;  // of abc支票's scan
+        bool upperStoredLast;
+    };
+    const Case cases[] = {
+        {"png", "png", false}, {"png", "png", true}, {"PNG", "Jpg", false}, {"jpeg", "BMP", true},
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    auto store = [&](const QString& file, QColor colour, const QDateTime& time) {
+        QImage img(120, 100, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(work.file(file)));
+        QFile f(work.file(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    auto shownColour = [](MyDy& dy) {
+        const QImage img = dy.dy_kk_img->pixmap(Qt::ReturnByValue).toImage();
+        return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
+    };
+    auto isRed = [](QColor c) { return c.isValid() && c.red() > 200 && c.blue() < 60; };
+    auto isBlue = [](QColor c) { return c.isValid() && c.blue() > 200 && c.red() < 60; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.upperExtension) + " / " + c.lowerExtension +
+                     (c.upperStoredLast ? ", ABC支票 last" : ", abc支票 last"));
+        QDir images(work.file("images"));
+        for (const QString& old : images.entryList({QStringLiteral("*支票.*")}, QDir::Files)) images.remove(old);
+        const QString upper = QStringLiteral("images/ABC支票.") + c.upperExtension;
+        const QString lower = QStringLiteral("images/abc支票.") + c.lowerExtension;
+        store(upper, Qt::red, c.upperStoredLast ? now : now.addSecs(-60));
+        store(lower, Qt::blue, c.upperStoredLast ? now.addSecs(-60) : now);
+
+        auto upperBill = open(billData(1, QStringLiteral("ABC支票")));
+        EXPECT_TRUE(isRed(shownColour(*upperBill))) << "ABC支票: " << shownColour(*upperBill).name().toStdString();
+        auto lowerBill = open(billData(1, QStringLiteral("abc支票")));
+        EXPECT_TRUE(isBlue(shownColour(*lowerBill))) << "abc支票: " << shownColour(*lowerBill).name().toStdString();
+        auto neither = open(billData(1, QStringLiteral("Abc支票")));
+        EXPECT_TRUE(neither->dy_kk_img->pixmap(Qt::ReturnByValue).isNull()) << "Abc支票 has no scan";
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(Preview, FindsAnUpperCaseExtensionAndPassesOverAFileThatDoesNotDecode)
 {
     QImage square(100, 100, QImage::Format_RGB32);
