@@ -5,8 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,22 +37,45 @@ std::optional<double> recordAmountNumber(const QString& text)
     size_t i = 0;
     const size_t n = plain.size();
     if (i < n && (plain[i] == '+' || plain[i] == '-')) ++i;
+    const size_t start = plain[0] == '+' ? 1 : 0;  // from_chars takes no '+'
+    const bool negative = plain[0] == '-';
+    // The power of ten of the first digit other than 0, for a number past a double's range.
+    long lead = 0;
+    bool nonZero = false;
     size_t digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(plain[i]))) ++i, ++digits;
+    for (; i < n && std::isdigit(static_cast<unsigned char>(plain[i])); ++i, ++digits) {
+        if (nonZero) ++lead;
+        else if (plain[i] != '0') nonZero = true;
+    }
     if (i < n && plain[i] == '.') {
         ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(plain[i]))) ++i, ++digits;
+        for (; i < n && std::isdigit(static_cast<unsigned char>(plain[i])); ++i, ++digits) {
+            if (nonZero) continue;
+            --lead;
+            nonZero = plain[i] != '0';
+        }
     }
     if (digits == 0) return std::nullopt;
     if (i < n && (plain[i] == 'e' || plain[i] == 'E')) {
         ++i;
+        const bool down = i < n && plain[i] == '-';
         if (i < n && (plain[i] == '+' || plain[i] == '-')) ++i;
         size_t expDigits = 0;
-        while (i < n && std::isdigit(static_cast<unsigned char>(plain[i]))) ++i, ++expDigits;
+        long exponent = 0;
+        for (; i < n && std::isdigit(static_cast<unsigned char>(plain[i])); ++i, ++expDigits)
+            exponent = std::min(exponent * 10 + (plain[i] - '0'), 100000L);
         if (expDigits == 0) return std::nullopt;
+        lead += down ? -exponent : exponent;
     }
     if (i != n) return std::nullopt;
-    return std::strtod(plain.c_str(), nullptr);
+    // from_chars reads '.' in every locale, where strtod follows the user's.
+    double value = 0;
+    const auto res = std::from_chars(plain.data() + start, plain.data() + n, value);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (lead < 0) return negative ? -0.0 : 0.0;
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    return value;
 }
 
 namespace {

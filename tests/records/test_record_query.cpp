@@ -3,7 +3,10 @@
 #include "tables/kiv_w.h"
 #include "tables/table.h"
 
+#include "decimal_comma.h"
+
 #include <QElapsedTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kiv;
@@ -57,17 +60,23 @@ TEST(QueryAmountRange, FollowsTheBoxesAndWhetherTheOtherEndIsShown)
     }
 }
 
-TEST(QueryAmountNumber, ReadsStoredAmountsAndNothingElse)
+namespace {
+
+void expectStoredAmountsReadAndNothingElse()
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"1,234.50", 1234.5}, {"100.00", 100.0}, {" 7 ", 7.0},    {"-3", -3.0}, {"1e3", 1000.0},
         {".5", 0.5},          {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt},
         {"¥5", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt},
+        {"9,999,999,999,999.99", 9999999999999.99}, {"0.1", 0.1}, {"1e-2", 0.01}, {"+2.5E+1", 25.0},
+        // Past a double's range as strtod reads them.
+        {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL}, {"0.001e312", HUGE_VAL}, {"1e-400", 0.0}, {"1000e-330", 0.0},
+        {"1e-310", 1e-310},
     };
     for (const auto& [text, number] : cases) EXPECT_EQ(recordAmountNumber(QString::fromUtf8(text)), number) << text;
 }
 
-TEST(RecordQuery, KeepsStoredOrderWithinTheDateAndAmountRanges)
+void expectStoredOrderWithinTheDateAndAmountRanges()
 {
     const Table t = recordsOf({{"进账单", "2024-01-01", "10.00", "甲", ""},
                                {"进账单", "2023-12-31", "10.00", "甲", ""},
@@ -85,6 +94,19 @@ TEST(RecordQuery, KeepsStoredOrderWithinTheDateAndAmountRanges)
     q.amount = {2e15, 2e15};
     EXPECT_EQ(findRecords(t, q), (QVector<int>{2}));
 }
+
+// Stored texts are read alike whatever the C library's locale says.
+using UnderADecimalComma = kivtest::DecimalCommaLocale;
+
+}  // namespace
+
+TEST(QueryAmountNumber, ReadsStoredAmountsAndNothingElse) { expectStoredAmountsReadAndNothingElse(); }
+
+TEST(RecordQuery, KeepsStoredOrderWithinTheDateAndAmountRanges) { expectStoredOrderWithinTheDateAndAmountRanges(); }
+
+TEST_F(UnderADecimalComma, StoredAmountsReadTheSame) { expectStoredAmountsReadAndNothingElse(); }
+
+TEST_F(UnderADecimalComma, TheQueryFindsTheSameRecords) { expectStoredOrderWithinTheDateAndAmountRanges(); }
 
 TEST(RecordQuery, TextsArePerlStylePatternsSearchedAnywhereWithCase)
 {
