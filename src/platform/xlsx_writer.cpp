@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <clocale>  // uselocale where the system has it (POSIX 2008)
 #include <xlsxwriter.h>
 
 namespace kiv {
@@ -49,6 +50,44 @@ QString escapeLiteralEscapes(const QString& text)
     throw Error(QStringLiteral("无法保存文件“%1”：%2").arg(path, reason));
 }
 
+// libxlsxwriter prints numbers (the page margins, widths) with printf, which writes the
+// caller's decimal comma where the C library's locale has one; Excel and openpyxl then refuse
+// the workbook. For the life of the object this thread writes numbers as C does, whatever
+// the process's locale; the thread's own locale is given back after.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+    {
+#if defined(LC_NUMERIC_MASK)
+        // A copy of what is in force now, with the numbers of C in it.
+        locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (!base) return;
+        c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!c_) {
+            freelocale(base);
+            return;
+        }
+        previous_ = uselocale(c_);
+#endif
+    }
+    ~CNumbersOnThisThread()
+    {
+#if defined(LC_NUMERIC_MASK)
+        if (!c_) return;
+        uselocale(previous_);
+        freelocale(c_);
+#endif
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+#if defined(LC_NUMERIC_MASK)
+    locale_t c_ = nullptr;
+    locale_t previous_ = nullptr;
+#endif
+};
+
 // Owns the workbook until it is closed, so that an early failure still frees it.
 class Workbook {
 public:
@@ -75,6 +114,7 @@ private:
 void produce(const QString& path, const QString& tempPath, const QStringList& headers,
              const QVector<QStringList>& rows)
 {
+    const CNumbersOnThisThread cNumbers;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = nullptr;

@@ -1,11 +1,18 @@
 #include "platform/xlsx.h"
 #include "tables/error.h"
 
+#include "decimal_comma.h"
+#include "scripted_dialogs.h"
 #include "test_paths.h"
 #include "test_xlsx_package.h"
 
+#include "tables/table_export.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -171,6 +178,52 @@ TEST(XlsxWriter, UnwritablePlacesThrowNamingThePath)
         }
     }
     EXPECT_TRUE(QFileInfo(dir.file("folder")).isDir());
+}
+
+// libxlsxwriter prints the page margins with printf, which follows the C library's locale.
+using XlsxWriterUnderADecimalComma = kivtest::DecimalCommaLocale;
+
+TEST_F(XlsxWriterUnderADecimalComma, PageMarginsAreWrittenWithAPoint)
+{
+    kivtest::ScopedWorkDir dir;
+    const QString path = dir.file("m.xlsx");
+    writeXlsx(path, {"金额"}, {{"1,234.50"}});
+    const auto margins = elementsIn(kivtest::readZipPart(path, "xl/worksheets/sheet1.xml"), "worksheet", "pageMargins");
+    ASSERT_EQ(margins.size(), 1);
+    QStringList written;
+    for (const QXmlStreamAttribute& a : margins[0]) written << a.name() + "=" + a.value();
+    EXPECT_EQ(written.join(" ").toStdString(), "left=0.7 right=0.7 top=0.75 bottom=0.75 header=0.3 footer=0.3");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the caller's locale was not given back";
+}
+
+TEST_F(XlsxWriterUnderADecimalComma, AnExportedViewOpensInOpenpyxl)
+{
+    // The system's interpreter, where the Debian package puts openpyxl.
+    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                             : QStandardPaths::findExecutable("python3");
+    if (python.isEmpty() || QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    kivtest::ScopedWorkDir dir;
+    kivtest::ScriptedDialogs dialogs;
+    QTableWidget view(1, 2);
+    view.setHorizontalHeaderLabels({"金额", "日期"});
+    view.setItem(0, 0, new QTableWidgetItem("1,234.50"));
+    view.setItem(0, 1, new QTableWidgetItem("2024-03-14"));
+    const QString path = dir.file("导出.xlsx");
+    dialogs.fileAnswers << path;
+    kiv::bgk_to_excel(nullptr, &view, "开票数据");
+    ASSERT_EQ(dialogs.messageTexts(), QStringList{"导出数据已保存！"});
+
+    QProcess py;
+    py.start(python, {"-c",
+                      "import sys, json, openpyxl\n"
+                      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                      "sys.stdout.buffer.write(json.dumps([ws.page_margins.left, [list(r) for r in ws.iter_rows(values_only=True)]],"
+                      " ensure_ascii=False).encode())",
+                      path});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).toStdString(), R"([0.7, [["金额", "日期"], ["1,234.50", "2024-03-14"]]])");
 }
 
 TEST(XlsxWriter, XlsxExtensionIsAddedOnlyWhenMissing)
