@@ -244,6 +244,8 @@ struct NavCase {
     bool barVisible;
 };
 
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
+
 class Navigation : public MainWindow, public ::testing::WithParamInterface<NavCase> {};
 
 TEST_P(Navigation, TabsFollowTheOpenAndCloseSequence)
@@ -437,6 +439,8 @@ struct RingCase {
     const char* last;   // the last stop of the current page
     const char* first;  // where the focus goes round to
 };
+
+void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
 
 class FocusRing : public Keyboard, public ::testing::WithParamInterface<RingCase> {};
 

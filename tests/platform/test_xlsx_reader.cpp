@@ -1,6 +1,7 @@
 #include "platform/xlsx.h"
 #include "platform/error.h"
 
+#include "param_names.h"
 #include "test_paths.h"
 #include "test_xlsx_package.h"
 
@@ -58,7 +59,8 @@ TEST_P(FixtureWorkbook, ReadsTheFirstSheetExactly)
     EXPECT_EQ(readXlsxFirstSheet(kivtest::testFixture(QStringLiteral("xlsx/") + c.file)), c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Xlsx, FixtureWorkbook, testing::ValuesIn(kFixtures));
+INSTANTIATE_TEST_SUITE_P(Xlsx, FixtureWorkbook, testing::ValuesIn(kFixtures),
+                         [](const testing::TestParamInfo<FixtureCase>& i) { return kivtest::caseName(i.index, i.param.file); });
 
 Rows readParts(const XlsxParts& parts, const kiv::XlsxLimits& limits = kiv::XlsxLimits())
 {

@@ -87,6 +87,8 @@ struct CellCase {
     QStringList drawn;
 };
 
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
 class CellDrawing : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CellDrawing, DrawsAtThePositionInTheRightFont)

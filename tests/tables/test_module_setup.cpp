@@ -1,5 +1,6 @@
 #include "tables/error.h"
 #include "tables/kiv_w.h"
+#include "param_names.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -14,6 +15,17 @@ struct SpecCase {
     const char* text;
     bool accepted;
 };
+
+// The text quoted, its line feeds as \n, so that a blank or a line feed shows.
+void PrintTo(const SpecCase& c, std::ostream* os)
+{
+    *os << '"';
+    for (const char* p = c.text; *p; ++p) {
+        if (*p == '\n') *os << "\\n";
+        else *os << *p;
+    }
+    *os << (c.accepted ? "\" accepted" : "\" refused");
+}
 
 class CoordinatePattern : public ::testing::TestWithParam<SpecCase> {};
 
@@ -34,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecCase{"5,10\n\n", false}, SpecCase{"5,10,20,1,0,0", false}, SpecCase{"5", false},
                       SpecCase{"", false}, SpecCase{"5,10|", false}, SpecCase{"5,10||50,50", false},
                       SpecCase{"5, 10", false}, SpecCase{"-5,10", false}, SpecCase{"5.5,10", false},
-                      SpecCase{"|5,10", false}, SpecCase{" 5,10", false}));
+                      SpecCase{"|5,10", false}, SpecCase{" 5,10", false}),
+    [](const ::testing::TestParamInfo<SpecCase>& i) {
+        return kivtest::caseName(i.index, std::string(i.param.accepted ? "accepted " : "refused ") + i.param.text);
+    });
 
 TEST(UnicodeDigits, ReadByTheirValue)
 {

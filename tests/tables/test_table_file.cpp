@@ -1,6 +1,7 @@
 // Reading files that other Arrow writers made, and round trips of what we write.
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
+#include "param_names.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -91,7 +92,8 @@ TEST_P(JsWrittenFile, ReadsLikeItsJsonWithNullsEmptyAndRowLabelsDropped)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JsWrittenFile,
                          ::testing::Values("records_lz4_batches", "records_plain", "print_defaults_int64",
-                                           "units_no_rows", "fonts_null_column"));
+                                           "units_no_rows", "fonts_null_column"),
+                         kivtest::NameByText());
 
 // ---- files of Arrow's integration suite, with their JSON (validity and data per batch) ----
 
@@ -148,7 +150,8 @@ TEST_P(IntegrationFile, ReadsLikeItsJson)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IntegrationFile,
-                         ::testing::Values("generated_dictionary", "generated_lz4", "generated_uncompressible_lz4"));
+                         ::testing::Values("generated_dictionary", "generated_lz4", "generated_uncompressible_lz4"),
+                         kivtest::NameByText());
 
 TEST(TableFileRead, DictionaryAndPlainBillNamesReadTheSame)
 {

@@ -1,6 +1,7 @@
 // Damaged, truncated and hostile table files: a TableError that names the file, never a
 // crash, and the file left as it was.
 #include "tables/table_file.h"
+#include "param_names.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -175,7 +176,8 @@ TEST_P(DamagedCopies, EveryChangedByteReadsOrFailsCleanly)
 INSTANTIATE_TEST_SUITE_P(Files, DamagedCopies,
                          ::testing::Values("ours", "arrow/fonts_null_column.feather",
                                            "arrow/generated_dictionary.arrow_file",
-                                           "arrow/generated_lz4.arrow_file"));
+                                           "arrow/generated_lz4.arrow_file"),
+                         kivtest::NameByText());
 
 TEST(DamagedTableFile, AMissingFileOrAFolderFailsTheRead)
 {
