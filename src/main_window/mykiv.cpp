@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -116,8 +117,12 @@ void MyKiv::sz_kj()
     const QDate today = QDate::currentDate();
     t1_kk_rq->setDate(today);
     t1_kk_rq1->setDate(QDate(today.year(), 1, 1));
-    t1_kk_je->setGroupSeparatorShown(true);
-    t1_kk_je1->setGroupSeparatorShown(true);
+    // Amounts are typed and shown as the bills and the stored texts write them, "1,234.50",
+    // whatever language the user's system speaks.
+    for (QDoubleSpinBox* amount : {t1_kk_je, t1_kk_je1}) {
+        amount->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        amount->setGroupSeparatorShown(true);
+    }
     t1_kk_cpdw->setEditable(true);
     t1_kk_pjmc->setEditable(true);
     t1_kk_fkdw->setEditable(true);
