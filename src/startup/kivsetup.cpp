@@ -8,12 +8,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -92,6 +97,121 @@ bool canMakeApplication(int argc, char** argv)
 bool canMakeApplication(int, char**) { return true; }
 #endif
 
+// Qt set the C library's locale from the environment when it made the application object;
+// numbers are still read and written with a '.', whatever the user's language.
+void useCNumbers() { std::setlocale(LC_NUMERIC, "C"); }
+
+// Why Qt could not start, from what it said before its fatal message.
+QString platformFailure(const QStringList& said, const QString& fatal)
+{
+    if (!fatal.contains(QLatin1String("platform plugin"))) return fatal.section(QLatin1Char('\n'), 0, 0);
+    static const QRegularExpression named(QStringLiteral("platform plugin \"([^\"]*)\""));
+    QString plugin;
+    for (const QString& text : said) {
+        const QRegularExpressionMatch m = named.match(text);
+        if (m.hasMatch()) plugin = m.captured(1);
+    }
+    QString why = QStringLiteral("无法打开显示");
+    if (plugin.isEmpty()) return why;
+    why += QStringLiteral("：Qt 平台插件“%1”无法启动").arg(plugin);
+    if (plugin == QLatin1String("xcb")) {
+        const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+        why += display.isEmpty() ? QStringLiteral("（未设置 DISPLAY）") : QStringLiteral("（DISPLAY=%1）").arg(display);
+    }
+    return why;
+}
+
+// For the life of the object, while an application object is made, Qt's messages are held
+// back. Qt ends the process with abort() when no platform can start (xcb without a display),
+// after lines of its own: instead the process ends with status 1 and, unless `quiet`, one
+// line of ours. Otherwise the held messages are said at the end as Qt would have.
+class QtStartMessages {
+public:
+    QtStartMessages(bool quiet, std::function<void()> beforeExit)
+        : quiet_(quiet), beforeExit_(std::move(beforeExit))
+    {
+        active_ = this;
+        previous_ = qInstallMessageHandler(&QtStartMessages::hold);
+    }
+    ~QtStartMessages()
+    {
+        qInstallMessageHandler(previous_);
+        active_ = nullptr;
+        for (const Held& m : held_) {
+            const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(), m.category.constData());
+            previous_(m.type, context, m.text);
+        }
+    }
+    QtStartMessages(const QtStartMessages&) = delete;
+    QtStartMessages& operator=(const QtStartMessages&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file, function, category;
+        int line;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        QtStartMessages* self = active_;
+        if (!self) return;
+        QMutexLocker lock(&self->mutex_);
+        if (type != QtFatalMsg) {
+            self->held_.push_back({type, context.file, context.function, context.category, context.line, text});
+            return;
+        }
+        if (!self->quiet_) {
+            QStringList said;
+            for (const Held& m : self->held_) said << m.text;
+            std::fprintf(stderr, "Kivaro: %s\n", platformFailure(said, text).toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+        if (self->beforeExit_) self->beforeExit_();
+        ::_exit(1);  // no abort, no core file
+    }
+
+    static QtStartMessages* active_;
+    bool quiet_;
+    std::function<void()> beforeExit_;
+    QtMessageHandler previous_ = nullptr;
+    QMutex mutex_;
+    QVector<Held> held_;
+};
+
+QtStartMessages* QtStartMessages::active_ = nullptr;
+
+// The system's processes, the ones still running remembered: Qt's fatal path ends them
+// where the start-up sequence gets no say.
+class OwnProcesses : public SystemProcesses {
+public:
+    Handle start(const QString& program, const QStringList& arguments) override
+    {
+        const Handle h = SystemProcesses::start(program, arguments);
+        running_.push_back(h);
+        return h;
+    }
+    void end(Handle process) override
+    {
+        running_.removeAll(process);
+        SystemProcesses::end(process);
+    }
+    void endAll() noexcept
+    {
+        for (const Handle h : running_) {
+            try {
+                SystemProcesses::end(h);
+            } catch (...) {
+            }
+        }
+        running_.clear();
+    }
+
+private:
+    QVector<Handle> running_;
+};
+
 }  // namespace
 
 int start(StartParts& parts)
@@ -134,7 +254,14 @@ int start(StartParts& parts)
 
 int run_splash(int& argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The main process tells the user why nothing starts; the splash ends without a word.
+    std::unique_ptr<QApplication> made;
+    {
+        const QtStartMessages quiet(true, {});
+        made = std::make_unique<QApplication>(argc, argv);
+    }
+    useCNumbers();
+    QApplication& app = *made;
     StartWindow splash;
     splash.show();
     // A main process that dies without ending us (a crash, a kill) must not leave a window
@@ -157,7 +284,11 @@ void tellStartFailure(const QString& text, std::unique_ptr<QApplication>& app, i
     if (!QApplication::instance()) {
         // Without a display the line above is all the user gets.
         if (!canMakeApplication(argc, argv)) return;
-        app.reset(new QApplication(argc, argv));
+        {
+            const QtStartMessages quiet(true, {});  // the line above is said
+            app.reset(new QApplication(argc, argv));
+        }
+        useCNumbers();
         app->setStyleSheet(button_style());
     }
     showCritical(nullptr, QStringLiteral("错误"), text);
@@ -167,13 +298,19 @@ int runProgram(int argc, char** argv, const std::function<std::unique_ptr<QWidge
 {
     if (argc > 1 && std::strcmp(argv[1], kSplashArgument) == 0) return run_splash(argc, argv);
 
-    SystemProcesses processes;
+    OwnProcesses processes;
     std::unique_ptr<QApplication> app;
     StartParts parts;
     parts.processes = &processes;
     parts.program = ownExecutablePath(argc > 0 ? argv[0] : nullptr);
     parts.sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    parts.loadDefinitions = [&] { app.reset(setupModule(argc, argv)); };
+    parts.loadDefinitions = [&] {
+        {
+            const QtStartMessages messages(false, [&processes] { processes.endAll(); });
+            app.reset(setupModule(argc, argv));
+        }
+        useCNumbers();
+    };
     parts.buildMainWindow = buildMainWindow;
     parts.runEventLoop = [&] { return app->exec(); };
     parts.tellFailure = [&](const QString& text) { tellStartFailure(text, app, argc, argv); };

@@ -44,7 +44,9 @@ int run_splash(int& argc, char** argv);
 void tellStartFailure(const QString& text, std::unique_ptr<QApplication>& app, int& argc, char** argv);
 
 // The whole program: `run_splash` for a process marked as the splash, otherwise `start`
-// with the system's processes and `buildMainWindow` for the main window.
+// with the system's processes and `buildMainWindow` for the main window. Where Qt cannot
+// start its platform (no display) both processes end with status 1, and the main one says why
+// in one line on stderr. Numbers follow the C locale once the application object exists.
 int runProgram(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& buildMainWindow);
 
 }  // namespace kiv

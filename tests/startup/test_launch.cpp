@@ -299,3 +299,81 @@ TEST(Launch, DataFolderFailureNamesTheFolderAndEndsWith1WithOrWithoutADisplay)
         }
     }
 }
+
+namespace {
+
+// The live splash processes started for the main process `mainPid`.
+int splashesOf(qint64 mainPid)
+{
+    int n = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (isZombie(pid) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (args.contains(kiv::kSplashArgument) && args.contains(QByteArray::number(mainPid))) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+// Without a display all the user gets is one line of ours and status 1: none of Qt's lines,
+// no abort and no core file, from the main process or the splash; also when the working
+// folder fails first.
+TEST(Launch, WithoutADisplayOneLineSaysWhyAndTheStatusIs1)
+{
+    struct Case {
+        const char* name;
+        QString platform;  // null: QT_QPA_PLATFORM unset
+        QString display;   // null: DISPLAY unset
+        bool folderGone;
+        QString line;      // %1: the working folder
+    };
+    const QString dead = deadDisplay();
+    const QString folderLine = QStringLiteral("Kivaro: 无法创建数据文件夹“%1/data”：No such file or directory\n");
+    const Case cases[] = {
+        {"nothing set", QString(), QString(), false, QStringLiteral("Kivaro: 无法打开显示：Qt 平台插件“xcb”无法启动（未设置 DISPLAY）\n")},
+        {"nothing set, the folder gone", QString(), QString(), true, folderLine},
+        {"a DISPLAY no server answers", QStringLiteral("xcb"), dead, false,
+         QStringLiteral("Kivaro: 无法打开显示：Qt 平台插件“xcb”无法启动（DISPLAY=%1）\n").arg(dead)},
+        {"a DISPLAY no server answers, the folder gone", QStringLiteral("xcb"), dead, true, folderLine},
+        {"a platform Qt does not have", QStringLiteral("no-such-platform"), QString(), false,
+         QStringLiteral("Kivaro: 无法打开显示：Qt 平台插件“no-such-platform”无法启动\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QTemporaryDir errDir;  // stderr of both processes, outside the working folder
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString errFile = QDir(errDir.path()).filePath(QStringLiteral("stderr"));
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (c.platform.isNull()) env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        else env.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        if (c.display.isNull()) env.remove(QStringLiteral("DISPLAY"));
+        else env.insert(QStringLiteral("DISPLAY"), c.display);
+        run.setProcessEnvironment(env);
+        // Core files allowed, so that an abort would leave one in the working folder.
+        run.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("ulimit -c unlimited 2>/dev/null; cd \"$1\" && %1 exec \"$2\" 2>\"$3\"")
+                       .arg(c.folderGone ? QStringLiteral("rmdir \"$1\" &&") : QString()),
+                   QStringLiteral("sh"), folder, QStringLiteral(KIVARO_BINARY), errFile});
+        ASSERT_TRUE(run.waitForStarted(5000));
+        const qint64 mainPid = run.processId();
+        EXPECT_TRUE(run.waitForFinished(15000)) << "it did not end";
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && splashesOf(mainPid) > 0) QThread::msleep(20);
+        EXPECT_EQ(splashesOf(mainPid), 0) << "the splash stayed";
+
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+        EXPECT_EQ(run.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(kivtest::fileBytes(errFile)).toStdString(), c.line.arg(folder).toStdString());
+        if (!c.folderGone) {
+            const QStringList cores = QDir(folder).entryList({QStringLiteral("core*")}, QDir::Files);
+            EXPECT_TRUE(cores.isEmpty()) << cores.join(' ').toStdString();
+        }
+    }
+}
