@@ -1,7 +1,9 @@
 // Importing a workbook of 10,000 records into a records file of 100,000: the import button
 // end to end (workbook read, rows checked and cleaned, file read, merged and written).
+// And the row check alone over a sheet of long date cells, as much text as an import takes.
 #include "main_window/mykiv.h"
 #include "platform/user_dialogs.h"
+#include "records/record_import.h"
 #include "platform/xlsx.h"
 #include "print_layout/money_format.h"
 #include "tables/kiv_w.h"
@@ -83,6 +85,29 @@ void BM_ImportButton(benchmark::State& state)
     state.counters["stored"] = kiv::readTableFile(kiv::file_data).rowCount();
 }
 BENCHMARK(BM_ImportButton)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Cells of 32,000 characters, each a date padded with blanks, up to the import's cap.
+void BM_CheckLongDateCells(benchmark::State& state)
+{
+    constexpr int kCell = 32000;
+    const QString date = QStringLiteral("2024-05-01").leftJustified(kCell, QLatin1Char(' '));
+    QVector<QStringList> sheet{kiv::RECORD_FIELDS};
+    const QStringList row{QStringLiteral("进账单"), "", date, QStringLiteral("1"), "", "", "", ""};
+    qint64 chars = kiv::RECORD_FIELDS.join(QString()).size();
+    while (chars + kCell + 2 <= kiv::kMaxImportChars) {
+        sheet << row;
+        chars += kCell + 2;
+    }
+    kiv::requireImportableSheet(sheet);
+    const QSet<QString> names{QStringLiteral("进账单")};
+    for (auto _ : state) {
+        const kiv::ImportCheck check = kiv::checkImportRows(sheet, names);
+        benchmark::DoNotOptimize(check.valid.size());
+        state.counters["valid"] = check.valid.size();
+    }
+    state.counters["rows"] = sheet.size() - 1;
+}
+BENCHMARK(BM_CheckLongDateCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

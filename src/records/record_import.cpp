@@ -24,6 +24,10 @@ bool isTimeOfDay(const QString& text, bool twoDigitHour = false)
     return (twoDigitHour ? twoDigits : any).match(text).hasMatch();
 }
 
+// The longest text isTimeOfDay takes before a fraction: "T23:59:59" and the line feed
+// that "$" lets pass.
+constexpr int kLongestTimeHead = 10;
+
 QString withoutBlanks(QString text)
 {
     text.remove(QLatin1Char(' '));
@@ -72,11 +76,25 @@ Cleaned clean_date(const QString& date_str)
     // The time of day starts at a blank or a "T" of the text as written: cutting after
     // the blanks are gone would read "2023-05-1 10:30" as the eleventh. The last such place
     // that leaves a time wins, so the blanks of "2023 - 5 - 1 0:30" stay the date's.
+    // The rest from place i, blanks gone, is the blank-free text from the count of
+    // non-blanks before i. A time of day is short before its fraction, and a fraction runs
+    // to the end after the last ".", so only places that leave that little are tried: one
+    // pass, however long the cell.
+    const QString compact = withoutBlanks(date_str);
+    const int lastPoint = compact.lastIndexOf(QLatin1Char('.'));
+    const auto mayBeTime = [&](int from) {
+        return compact.size() - from <= kLongestTimeHead || (lastPoint >= from && lastPoint - from <= kLongestTimeHead);
+    };
     QString written = date_str;
+    int nonBlanks = compact.size();  // before place i, once the one at i is taken off
+    int triedFrom = -1;              // many blanks in a row leave the same rest
     for (int i = date_str.size() - 1; i > 0; --i) {
         const QChar c = date_str.at(i);
+        if (c != QLatin1Char(' ')) --nonBlanks;
         if (c != QLatin1Char(' ') && c != QLatin1Char('T')) continue;
-        if (isTimeOfDay(withoutBlanks(date_str.mid(i)))) {
+        if (nonBlanks == triedFrom || !mayBeTime(nonBlanks)) continue;
+        triedFrom = nonBlanks;
+        if (isTimeOfDay(compact.mid(nonBlanks))) {
             written = date_str.left(i);
             break;
         }

@@ -63,6 +63,12 @@ TEST(DateCleaning, GivesTheStoredFormOrTheReason)
         {"2023 - 5 - 1 0:30", "2023-05-01", nullptr},
         {"2023年5月1日 10:30", "2023-05-01", nullptr},
         {"2023-05-01 10 : 30 ", "2023-05-01", nullptr},
+        {"2023-05-01     08:30:00", "2023-05-01", nullptr},
+        {"2023-05-01 08:30:00.250", "2023-05-01", nullptr},
+        {"2023-05-01 08:30:00.", nullptr, "日期格式不正确"},
+        {"2023-05-01 08:30:00.1.2", nullptr, "日期格式不正确"},
+        {"2023-05-01TT08:30", nullptr, "日期格式不正确"},
+        {"2023-05-01\t08:30", nullptr, "日期格式不正确"},  // only a blank or "T" starts the time
         // A time right after a full date is no doubt; after a shorter one it could be the day.
         {"2023-05-0108:30", "2023-05-01", nullptr},
         {"2023年05月01日08:30", "2023-05-01", nullptr},
@@ -97,6 +103,33 @@ TEST(DateCleaning, GivesTheStoredFormOrTheReason)
     };
     for (const CleanCase& c : cases) expectCleaned(clean_date, c);
     EXPECT_EQ(clean_date(QString()).reason, "日期为空");
+}
+
+TEST(DateCleaning, ALongCellReadsAsItsShortForm)
+{
+    const QString pad(32000, ' ');
+    const QString fraction(32000, '5');
+    struct Case {
+        const char* what;
+        QString input;
+        const char* text;  // or nullptr when refused
+    };
+    const Case cases[] = {
+        {"blanks after", "2023-05-01" + pad, "2023-05-01"},
+        {"blanks then a time", "2023-05-01" + pad + "08:30", "2023-05-01"},
+        {"blanks inside", "2023 -" + pad + "5 - 1" + pad + " 0:30" + pad, "2023-05-01"},
+        {"a long fraction", "2023-05-01 08:30:00." + fraction, "2023-05-01"},
+        {"blanks then no time", "2023-05-01" + pad + "x", nullptr},
+        {"many Ts", "2023-05-01" + QString(32000, 'T'), nullptr},
+        {"blank-separated words", "2023-05-01" + QString(" a").repeated(16000), nullptr},
+        {"a fraction then more", "2023-05-01 08:30:00." + fraction + " x", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Cleaned got = clean_date(c.input);
+        if (c.text) EXPECT_EQ(got.text, c.text) << got.reason.toStdString();
+        else EXPECT_EQ(got.reason, "日期格式不正确");
+    }
 }
 
 TEST(AmountCleaning, StoresOnlyTheAmountWritten)
