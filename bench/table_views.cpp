@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -84,6 +85,28 @@ void BM_SortByTextColumn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SortByTextColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same sort with every third row chosen and a current cell: the choice follows its
+// records, tens of thousands of single rows that the sort scatters.
+void BM_SortByTextColumnWithRowsChosen(benchmark::State& state)
+{
+    workspace();
+    QTableWidget view;
+    loadRecords(&view);
+    view.setCurrentCell(1, 0);
+    QItemSelection chosen;
+    for (int r = 0; r < view.rowCount(); r += 3)
+        chosen.select(view.model()->index(r, 0), view.model()->index(r, view.columnCount() - 1));
+    view.selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    int counter = 0;
+    kiv::xsk_sort(&view, {3}, 1, counter, true);
+    for (auto _ : state) {
+        kiv::xsk_sort(&view, {3}, 5, counter, true);
+        benchmark::DoNotOptimize(view.currentRow());
+    }
+    state.counters["chosen"] = view.selectionModel()->selection().size();
+}
+BENCHMARK(BM_SortByTextColumnWithRowsChosen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
@@ -138,6 +139,38 @@ QVector<int> orderOfCells(const QVector<QString>& cells, bool numeric, bool asce
     return stableOrder(textKeyRanks(cells), ascending);
 }
 
+// `selection` with each row r moved to newRowOf[r]. The rows of each column span are marked
+// and read back as runs, so a large choice becomes a few ranges again, not one per row.
+QItemSelection movedSelection(const QItemSelection& selection, const std::vector<int>& newRowOf,
+                              const QAbstractItemModel* model)
+{
+    const int rowCount = int(newRowOf.size());
+    QVector<QPair<int, int>> spans;
+    std::vector<std::vector<bool>> marked;
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid()) continue;
+        const QPair<int, int> span(range.left(), range.right());
+        int s = spans.indexOf(span);
+        if (s < 0) {
+            s = spans.size();
+            spans << span;
+            marked.emplace_back(size_t(rowCount), false);
+        }
+        for (int r = range.top(); r <= range.bottom(); ++r) marked[size_t(s)][size_t(newRowOf[size_t(r)])] = true;
+    }
+    QItemSelection moved;
+    for (int s = 0; s < spans.size(); ++s) {
+        const std::vector<bool>& rows = marked[size_t(s)];
+        for (int r = 0; r < rowCount; ++r) {
+            if (!rows[size_t(r)]) continue;
+            const int top = r;
+            while (r + 1 < rowCount && rows[size_t(r) + 1]) ++r;
+            moved.append(QItemSelectionRange(model->index(top, spans[s].first), model->index(r, spans[s].second)));
+        }
+    }
+    return moved;
+}
+
 // Whether an item's alignment is `wanted` (0: none set), without the general QVariant compare.
 bool hasAlignment(const QTableWidgetItem* item, int wanted)
 {
@@ -180,6 +213,13 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
     const bool selfSorting = table->isSortingEnabled();
     if (selfSorting) table->setSortingEnabled(false);  // it also hides the indicator
     QAbstractItemModel* model = table->model();
+    // The rows stay and their contents move, so the choice would stay on the row numbers and
+    // 修改 or 删除 would take other records: it is taken along, as Qt's own sort does.
+    QItemSelectionModel* choice = table->selectionModel();
+    const bool chosen = choice->hasSelection() || choice->currentIndex().isValid();
+    const QItemSelection chosenCells = chosen ? choice->selection() : QItemSelection();
+    const QModelIndex chosenCurrent = choice->currentIndex();
+    QVector<int> order;
     {
         const QSignalBlocker quiet(model);
         std::vector<QTableWidgetItem*> cells(size_t(rowCount) * size_t(columnCount));
@@ -198,7 +238,7 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
         QVector<QString> keyCells(rowCount);
         if (col_index >= 0 && col_index < columnCount)
             for (int r = 0; r < rowCount; ++r) keyCells[r] = at(r, col_index)->text();
-        const QVector<int> order = orderOfCells(keyCells, int_col.contains(col_index), ascending);
+        order = orderOfCells(keyCells, int_col.contains(col_index), ascending);
 
         std::vector<int> wanted(size_t(columnCount), 0);
         if (recordsAlignment && columnCount > 2) wanted[2] = int(Qt::AlignCenter);
@@ -236,6 +276,27 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
         }
     }
     Q_EMIT model->dataChanged(model->index(0, 0), model->index(rowCount - 1, columnCount - 1));
+    if (chosen) {
+        std::vector<int> newRowOf(static_cast<size_t>(rowCount));
+        for (int r = 0; r < rowCount; ++r) newRowOf[size_t(order.at(r))] = r;
+        const QModelIndex current = chosenCurrent.isValid()
+                                        ? model->index(newRowOf[size_t(chosenCurrent.row())], chosenCurrent.column())
+                                        : QModelIndex();
+        // Set through the view with no selection mode: the selection stays and a later
+        // Shift+click extends from the current record, not from the row it left. The view
+        // stays where it was scrolled, as after Qt's sort.
+        const bool autoScroll = table->hasAutoScroll();
+        const QAbstractItemView::SelectionMode mode = table->selectionMode();
+        table->setAutoScroll(false);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        table->setCurrentIndex(current);
+        table->setSelectionMode(mode);
+        table->setAutoScroll(autoScroll);
+        // Cleared first: against an old selection Qt works out what changed range by range
+        // with every new one, seconds at tens of thousands of chosen rows.
+        choice->select(QItemSelection(), QItemSelectionModel::Clear);
+        choice->select(movedSelection(chosenCells, newRowOf, model), QItemSelectionModel::Select);
+    }
     if (selfSorting) table->setSortingEnabled(true);
 }
 

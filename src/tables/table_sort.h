@@ -32,7 +32,8 @@ QVector<int> sortedRowOrder(const QVector<QStringList>& rows, const QVector<int>
 // descending), switches the sort indicator on and sets it to this column and direction, and puts the rows in their new order with
 // the loader's alignment: `recordsAlignment` gives column 2 centred and column 3
 // right-aligned as the records view has them, every other cell none. A cell without an
-// item reads as, and becomes, an empty text.
+// item reads as, and becomes, an empty text. The selected rows and the current cell go with
+// their rows to the new places, and a Shift+click extends from the current cell.
 void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, int& clickCounter,
               bool recordsAlignment);
 

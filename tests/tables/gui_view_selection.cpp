@@ -1,7 +1,9 @@
 // A view that the pages fill again shows new rows under the positions the user had chosen:
 // print, delete and change must then act as with nothing chosen, never on the row that
-// happens to stand where the chosen one stood.
+// happens to stand where the chosen one stood. A header sort moves the rows themselves:
+// the choice goes with its records.
 #include "main_window/mykiv.h"
+#include "print_dialog/mydy.h"
 
 #include "scripted_dialogs.h"
 #include "stored_templates.h"
@@ -10,11 +12,16 @@
 #include "tables/kiv_w.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
+#include "tables/view_rows.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,6 +43,39 @@ void wait(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// A click as the mouse gives it: the header flips its own arrow, then reports the click.
+void mouseClickHeader(QTableWidget* t, int section)
+{
+    QHeaderView* h = t->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(h->viewport(), &release);
+}
+
+// A 进账单 template with the margins and places the print needs.
+void storePrintableTemplate()
+{
+    QStringList row;
+    for (const QString& f : kiv::TEMPLATE_FIELDS) {
+        if (f == "票据名称") row << "进账单";
+        else if (f == "金额栏数") row << "6";
+        else if (f == "整体边距") row << "10,20";
+        else if (f == "金额") row << "300,150";
+        else row << QString();
+    }
+    kiv::writeTableFile(kiv::file_zfzb, Table::fromRows(kiv::TEMPLATE_FIELDS, {row}));
+}
+
+int rowOf(const QTableWidget* t, int column, const QString& text)
+{
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (t->item(r, column) && t->item(r, column)->text() == text) return r;
+    return -1;
+}
+
 
 class ViewSelection : public ::testing::Test {
 protected:
@@ -223,5 +263,100 @@ TEST_F(ViewSelection, BankPageChangeRefusesAfterItsListIsLoadedAgain)
         EXPECT_EQ(dialogs.messageTexts(), QStringList{"未选择要修改的数据！"});
         EXPECT_TRUE(kivtest::fileBytes(kiv::file_skdw) == payees) << "the payees file changed";
         EXPECT_TRUE(kivtest::fileBytes(kiv::file_fkdw) == payers) << "the payers file changed";
+    }
+}
+
+TEST_F(ViewSelection, AfterAHeaderSortTheActionsTakeTheChosenRecords)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    // Told apart by their drawers; shown last stored first: 丙 2.00, 乙 1.00, 甲 3.00.
+    const auto record = [&](const QString& drawer, const QString& amount, const QString& remark = "") {
+        return QStringList{"进账单", drawer, today, amount, "付款", "收款", "货款", remark};
+    };
+    const QStringList jia = record("甲", "3.00"), yi = record("乙", "1.00"), bing = record("丙", "2.00");
+    const auto unit = [](const QString& name, const QString& account) { return QStringList{name, account, "", ""}; };
+    const QStringList jiaUnit = unit("甲公司", "3"), yiUnit = unit("乙公司", "1"), bingUnit = unit("丙公司", "2");
+
+    struct Case {
+        const char* name;
+        std::function<QTableWidget*(MyKiv&)> open;
+        int keyColumn;           // the column that tells the rows apart
+        QStringList chosen;      // its texts; the first is clicked, the others Ctrl+clicked
+        int sortColumn;
+        int headerClicks;        // 1: ascending, 2: descending
+        std::function<void(MyKiv&)> act;
+        QString box;             // the box that ends the action ("": none)
+        QString file;
+        QVector<QStringList> stored;
+    };
+    const auto records = [](MyKiv& w) { w.t0_an_sjlr->click(); return w.t1_bgk; };
+    const auto payees = [](MyKiv& w) { w.t0_an_yhxx->click(); return w.t2_bgk; };
+    const auto drawers = [](MyKiv& w) { w.t0_an_rysj->click(); return w.t3_bgk; };
+    const auto yes = [this] { dialogs.yesNoAnswers << true; };
+    const Case cases[] = {
+        {"records: delete one", records, 1, {"丙"}, 3, 1,
+         [&](MyKiv& w) { yes(); w.t1_an_sc->click(); }, "数据已成功删除！", kiv::file_data, {jia, yi}},
+        {"records: delete two, descending", records, 1, {"乙", "丙"}, 3, 2,
+         [&](MyKiv& w) { yes(); w.t1_an_sc->click(); }, "数据已成功删除！", kiv::file_data, {jia}},
+        {"records: change", records, 1, {"乙"}, 3, 2,
+         [&](MyKiv& w) {
+             w.t1_kk_bz->setText("改");
+             yes();
+             w.t1_an_xg->click();
+         },
+         "数据已修改！", kiv::file_data, {jia, record("乙", "1.00", "改"), bing}},
+        {"records: print", records, 1, {"乙", "丙"}, 1, 1,
+         [&](MyKiv& w) {
+             w.t1_an_dy->click();
+             auto* dy = qobject_cast<MyDy*>(w.dy_window.data());
+             ASSERT_NE(dy, nullptr) << dialogs.messageTexts().join(" | ").toStdString();
+             // Pinyin order of the drawers: 丙 bing, 甲 jia, 乙 yi; printed in table order.
+             EXPECT_EQ(dy->raw_data.final_data.column("金额"), (QVector<QString>{"2.00", "1.00"}));
+             dy->close();
+         },
+         "", kiv::file_data, {jia, yi, bing}},
+        {"bank: change", payees, 0, {"丙公司"}, 1, 1,
+         [&](MyKiv& w) {
+             w.t2_kk_zh->setText("22");
+             yes();
+             w.t2_an_xg->click();
+         },
+         "数据已修改！", kiv::file_skdw, {jiaUnit, yiUnit, unit("丙公司", "22")}},
+        {"lists: delete", drawers, 0, {"乙"}, 0, 2,
+         [&](MyKiv& w) { yes(); w.t3_an_sc->click(); }, "数据已成功删除！", kiv::file_cpdw, {{"甲"}, {"丙"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win.reset();
+        storePrintableTemplate();
+        kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, {jia, yi, bing}));
+        kiv::writeTableFile(kiv::file_skdw, Table::fromRows(kiv::UNIT_FIELDS, {jiaUnit, yiUnit, bingUnit}));
+        kiv::writeTableFile(kiv::file_cpdw, Table::fromRows({"单位名称"}, {{"甲"}, {"乙"}, {"丙"}}));
+        MyKiv& w = window();
+        QTableWidget* view = c.open(w);
+        ASSERT_EQ(view->rowCount(), 3);
+        QVector<int> rows;
+        for (const QString& text : c.chosen) rows << rowOf(view, c.keyColumn, text);
+        choose(view, rows, c.keyColumn);
+        for (int i = 0; i < c.headerClicks; ++i) mouseClickHeader(view, c.sortColumn);
+        ASSERT_NE(rowOf(view, c.keyColumn, c.chosen.first()), rows.first()) << "the sort moved the chosen row";
+
+        EXPECT_EQ(view->currentRow(), rowOf(view, c.keyColumn, c.chosen.first()));
+        QStringList chosenNow;
+        for (int r : kiv::selectedViewRows(view)) chosenNow << view->item(r, c.keyColumn)->text();
+        QStringList chosenSorted = c.chosen;
+        std::sort(chosenSorted.begin(), chosenSorted.end());
+        std::sort(chosenNow.begin(), chosenNow.end());
+        EXPECT_EQ(chosenNow, chosenSorted);
+
+        dialogs.shown.clear();
+        c.act(w);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(dialogs.shown.isEmpty() ? QString() : dialogs.last().text, c.box)
+            << dialogs.messageTexts().join(" | ").toStdString();
+        const Table after = kiv::readTableFile(c.file);
+        QVector<QStringList> rowsAfter;
+        for (int r = 0; r < after.rowCount(); ++r) rowsAfter << after.row(r);
+        EXPECT_EQ(rowsAfter, c.stored);
     }
 }

@@ -1,7 +1,10 @@
 #include "tables/table_sort.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMap>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "qt_print.h"
@@ -148,7 +151,7 @@ TEST(XskSort, RowsStayWholeThroughEveryShapeOfReordering)
     rows << QStringList{"200", "last"} << QStringList{"150", "tie a"} << QStringList{"150", "tie b"};
     auto t = tableOf(rows, 2);
     t->setCurrentCell(5, 1);
-    t->selectRow(7);
+    t->selectRow(7);  // row 7 current and chosen
     int counter = 0;
     for (bool ascending : {true, false}) {
         kiv::xsk_sort(t.get(), {0}, 0, counter, false);
@@ -164,11 +167,116 @@ TEST(XskSort, RowsStayWholeThroughEveryShapeOfReordering)
             }
         }
         EXPECT_EQ(labels.indexOf("tie a") + 1, labels.indexOf("tie b"));
-        // The selection and the current cell keep their positions.
-        EXPECT_EQ(t->currentRow(), 7);
+        // The selection and the current cell go with their row.
+        EXPECT_EQ(t->currentRow(), labels.indexOf("row 7"));
         ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
-        EXPECT_EQ(t->selectionModel()->selectedRows().first().row(), 7);
+        EXPECT_EQ(t->selectionModel()->selectedRows().first().row(), labels.indexOf("row 7"));
     }
+}
+
+namespace {
+
+// The labels (column 1) of the selected cells' rows, in label order; every selected row
+// must be selected whole.
+QStringList chosenLabels(const QTableWidget& t)
+{
+    QMap<int, int> cellsOfRow;
+    for (const QModelIndex& i : t.selectionModel()->selectedIndexes()) ++cellsOfRow[i.row()];
+    QStringList labels;
+    for (auto it = cellsOfRow.cbegin(); it != cellsOfRow.cend(); ++it) {
+        EXPECT_EQ(it.value(), t.columnCount()) << "row " << it.key() << " chosen in part";
+        labels << t.item(it.key(), 1)->text();
+    }
+    labels.sort();
+    return labels;
+}
+
+void chooseRows(QTableWidget& t, const QVector<int>& rows)
+{
+    for (int r : rows)
+        t.selectionModel()->select(t.model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+}  // namespace
+
+TEST(XskSort, TheChosenRowsAndTheCurrentCellFollowTheirRecords)
+{
+    // Each row's label names its key; a stable sort by key puts the labels in order.
+    const QVector<QStringList> rows{{"5", "e5"}, {"2", "b2"}, {"7", "g7"}, {"0", "a0"},
+                                    {"6", "f6"}, {"1", "a1"}, {"4", "d4"}, {"3", "c3"}};
+    struct Case {
+        const char* what;
+        QVector<int> chosen;
+        int current;  // row; -1: none
+    };
+    const Case cases[] = {
+        {"one row", {2}, 2},
+        {"a block and one apart", {1, 2, 3, 6}, 3},
+        {"rows apart, the current one not chosen", {0, 7}, 4},
+        {"chosen without a current cell", {5, 6}, -1},
+        {"every row", {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = tableOf(rows, 2);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        if (c.current >= 0) t->selectionModel()->setCurrentIndex(t->model()->index(c.current, 1), QItemSelectionModel::NoUpdate);
+        chooseRows(*t, c.chosen);
+        QStringList chosen;
+        for (int r : c.chosen) chosen << rows[r][1];
+        chosen.sort();
+        const QString current = c.current >= 0 ? rows[c.current][1] : QString();
+
+        int counter = 0;
+        for (bool ascending : {true, false, true}) {
+            kiv::xsk_sort(t.get(), {0}, 0, counter, false);
+            const QStringList labels = columnTexts(*t, 1);
+            ASSERT_EQ(labels.first(), ascending ? "a0" : "g7");
+            EXPECT_EQ(chosenLabels(*t), chosen);
+            EXPECT_EQ(t->currentRow(), c.current >= 0 ? labels.indexOf(current) : -1);
+            EXPECT_EQ(t->currentColumn(), c.current >= 0 ? 1 : -1);
+        }
+    }
+}
+
+TEST(XskSort, RowsChosenTogetherAfterTheSortAreOneRange)
+{
+    // Every second row, which the sort brings together: a large choice stays a few ranges.
+    QVector<QStringList> rows;
+    for (int r = 0; r < 1000; ++r) rows << QStringList{QString::number(r % 2), QString::number(r)};
+    auto t = tableOf(rows, 2);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int r = 0; r < 1000; r += 2)
+        t->selectionModel()->select(t->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(t->selectionModel()->selection().size(), 500);
+    int counter = 0;
+    kiv::xsk_sort(t.get(), {0}, 0, counter, false);
+    const QItemSelection after = t->selectionModel()->selection();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().top(), 0);
+    EXPECT_EQ(after.first().bottom(), 499);
+    EXPECT_EQ(after.first().left(), 0);
+    EXPECT_EQ(after.first().right(), 1);
+    EXPECT_EQ(columnTexts(*t, 0).mid(0, 500).count("0"), 500) << "the chosen records";
+}
+
+TEST(XskSort, AShiftClickAfterASortExtendsFromTheChosenRecord)
+{
+    QVector<QStringList> rows{{"3", "c"}, {"1", "a"}, {"4", "d"}, {"2", "b"}, {"5", "e"}};
+    auto t = tableOf(rows, 2);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->resize(400, 400);
+    t->show();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, modifiers, t->visualRect(t->model()->index(row, 1)).center());
+    };
+    click(0, Qt::NoModifier);  // c
+    int counter = 0;
+    kiv::xsk_sort(t.get(), {0}, 0, counter, false);  // a b c d e: c in row 2
+    ASSERT_EQ(columnTexts(*t, 1), (QStringList{"a", "b", "c", "d", "e"}));
+    click(4, Qt::ShiftModifier);
+    EXPECT_EQ(chosenLabels(*t), (QStringList{"c", "d", "e"}));
+    EXPECT_EQ(t->currentRow(), 4);
 }
 
 TEST(XskSort, EmptyTableOnlyCountsAndMissingItemsReadAsEmpty)
