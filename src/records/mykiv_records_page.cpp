@@ -12,6 +12,7 @@
 #include "tables/name_lists.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
+#include "tables/view_fill.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -90,6 +91,8 @@ void reportUnremembered(QWidget* parent, const QString& done, const QStringList&
 
 void MyKiv::dj_t1_xz()
 {
+    // The form no longer shows the chosen row: a 修改 now would overwrite it with the new record.
+    kiv::forgetViewChoice(t1_bgk);
     // Bill name and drawer stay: the next record is usually of the same kind.
     t1_kk_fkdw->setCurrentText(QString());
     t1_kk_skdw->setCurrentText(QString());
@@ -116,6 +119,8 @@ void MyKiv::dj_t1_bc()
         kiv::writeTableFile(kiv::file_data, table);
         t1_bgk->insertRow(0);
         kiv::setRecordRow(t1_bgk, 0, xz_sj);
+        // The form holds the saved record now, not the one chosen before.
+        kiv::forgetViewChoice(t1_bgk);
         const QStringList unremembered = rememberUnits(xz_sj);
         if (unremembered.isEmpty()) inform(this, QStringLiteral("数据已保存！"));
         else reportUnremembered(this, QStringLiteral("数据已保存"), unremembered);

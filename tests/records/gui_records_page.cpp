@@ -11,6 +11,7 @@
 #include "tables/kiv_w.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
+#include "tables/view_rows.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "../tables/qt_print.h"
 
 using kiv::Table;
 
@@ -330,6 +333,64 @@ TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
     EXPECT_EQ(w.t1_kk_fkdw->currentText(), "");
     EXPECT_EQ(w.t1_kk_je->value(), 0);
     EXPECT_EQ(w.t1_kk_bz->text(), "");
+}
+
+TEST_F(RecordsPage, NewAndASuccessfulSaveEndTheChoice)
+{
+    kivtest::storeTemplates({"进账单"});
+    const QStringList jia = rec("进账单", today, "100.00", "甲公司");
+    const QStringList yi = rec("进账单", today, "200.00", "乙公司");
+    const QStringList bing = rec("进账单", today, "300.00", "丙公司");
+    const QStringList fresh{"进账单", "出票", today, "5.00", "丁公司", "收款", "货款", ""};
+    struct Case {
+        const char* name;
+        bool pressNew;
+        bool save;
+    };
+    const Case cases[] = {
+        {"新增", true, false},
+        {"新增 and 保存", true, true},
+        {"保存 of an edited form", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win.reset();
+        storeRecords({jia, yi, bing});
+        MyKiv& w = openPage();  // 丙, 乙, 甲
+        w.t1_bgk->selectRow(1);
+        clickRow(w, 1);
+        ASSERT_EQ(w.t1_kk_bz->text(), "乙公司");
+        if (c.pressNew) {
+            w.t1_an_xz->click();
+            EXPECT_EQ(w.t1_kk_bz->text(), "");  // the rest of 新增 as it was
+            EXPECT_EQ(w.t1_kk_pjmc->currentText(), "进账单");
+        }
+        QVector<QStringList> expected{jia, yi, bing};
+        if (c.save) {
+            fillForm(w, "进账单", QDate::currentDate(), 5, "丁公司", "收款", "货款", "");
+            w.t1_an_bc->click();
+            ASSERT_EQ(dialogs.messageTexts(), QStringList{"数据已保存！"});
+            expected << fresh;
+        }
+        EXPECT_TRUE(w.t1_bgk->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_EQ(w.t1_bgk->currentRow(), -1);
+
+        // 修改, 删除 and 打印 refuse until a row is clicked; nothing is written.
+        w.t1_kk_je->setValue(7);
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true << true;
+        w.t1_an_xg->click();
+        w.t1_an_sc->click();
+        w.t1_an_dy->click();
+        EXPECT_EQ(dialogs.messageTexts(), (QStringList{"未选择要修改的数据！", "未选择要删除的数据！", "未选择打印数据！"}));
+        EXPECT_EQ(stored(), expected);
+        // No anchor either: a Shift+click on the top row chooses it alone, as in a view just filled.
+        w.t1_bgk->resize(800, 400);
+        w.t1_bgk->show();
+        QTest::mouseClick(w.t1_bgk->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          w.t1_bgk->visualRect(w.t1_bgk->model()->index(0, 1)).center());
+        EXPECT_EQ(kiv::selectedViewRows(w.t1_bgk), QVector<int>{0});
+    }
 }
 
 TEST_F(RecordsPage, ChangeReplacesTheFirstEqualStoredRowInPlace)
