@@ -20,7 +20,14 @@ QSize sizeAt100Dpi(const QSize& size, const std::optional<ImageDpi>& dpi)
     return QSize(int(w), int(h));
 }
 
-void writeImageAt100Dpi(const QString& sourcePath, const QString& outputPath)
+QString writeImageBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return f.errorString();
+    return writeWholly(f, bytes);
+}
+
+void writeImageAt100Dpi(const QString& sourcePath, const QString& outputPath, ImageFileWriter write)
 {
     const QByteArray bytes = readImageFile(sourcePath);
     const cv::Mat image = decodeImage(bytes);
@@ -30,10 +37,8 @@ void writeImageAt100Dpi(const QString& sourcePath, const QString& outputPath)
         size == QSize(image.cols, image.rows) ? image : resampleLanczos(image, size.width(), size.height());
     const QByteArray encoded = encodeImageWithDpi(stored, QFileInfo(outputPath).suffix(), STORED_IMAGE_DPI);
     produceFileAtomically(outputPath, [&](const QString& tempPath) {
-        QFile f(tempPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(encoded) != encoded.size() || !f.flush())
-            throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(outputPath, f.errorString()));
-        f.close();
+        const QString why = write(tempPath, encoded);
+        if (!why.isEmpty()) throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(outputPath, why));
         if (decodeImage(readImageFile(tempPath)).empty())
             throw Error(QStringLiteral("写入的图片无法解码：%1").arg(outputPath));
     });

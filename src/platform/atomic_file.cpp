@@ -19,13 +19,27 @@
 
 namespace kiv {
 
+QString writeWholly(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += n;
+    }
+    if (done == bytes.size()) return {};
+    // Qt takes ENOSPC, and only that, for a write's resource error.
+    if (file.error() == QFileDevice::ResourceError) return QStringLiteral("磁盘空间不足");
+    return file.errorString();
+}
+
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
+    const QString why = writeWholly(f, bytes);
+    if (!why.isEmpty()) {
         f.cancelWriting();
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
     }

@@ -3,7 +3,15 @@
 #include <QString>
 #include <functional>
 
+class QFileDevice;
+
 namespace kiv {
+
+// Writes all of `bytes` to `file`, opened Unbuffered (a buffer would keep a short write
+// for later). Returns an empty text, or why it failed: "磁盘空间不足" when the device is
+// full, else the system's reason. A write cut short is tried again for the rest, since
+// only that one makes the system say why.
+QString writeWholly(QFileDevice& file, const QByteArray& bytes);
 
 // Writes `bytes` to `path` through a temporary file in the same folder and a rename.
 // Throws Error (with the path and the system's reason) when anything fails; the old file stays.

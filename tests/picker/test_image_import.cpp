@@ -1,8 +1,10 @@
 // The stored copy of a bill image: its size at 100 DPI, its tag and format, and that a
-// failed import leaves the stored image whole.
+// failed import (a bad scan, a write that stops part way, a copy that does not decode)
+// leaves the stored image whole.
 #include "picker/image_import.h"
 #include "platform/image_io.h"
 #include "tables/error.h"
+#include "file_size_limit.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -13,6 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 using namespace kiv;
 
@@ -58,22 +65,48 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 TEST(StoredImage, WrittenAt100DpiInTheFormatOfItsExtension)
 {
-    kivtest::ScopedWorkDir work;
-    QDir().mkpath("images");
     const cv::Mat scan(300, 600, CV_8UC3, cv::Scalar(30, 60, 90));
-    // A PNG scan stored under a .jpg name: the extension decides.
-    writeBytes(work.file("扫描件.png"), encodeImageWithDpi(scan, "png", 300));
-    writeImageAt100Dpi(work.file("扫描件.png"), "images/转账支票.jpg");
-    const QByteArray stored = kivtest::fileBytes("images/转账支票.jpg");
-    ASSERT_TRUE(stored.startsWith("\xFF\xD8"));
-    const auto dpi = readImageDpi(stored);
-    ASSERT_TRUE(dpi);
-    EXPECT_EQ(dpi->x, 100);
-    EXPECT_EQ(dpi->y, 100);
-    const cv::Mat back = decodeImage(stored);
-    EXPECT_EQ(back.cols, 200);
-    EXPECT_EQ(back.rows, 100);
-    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"转账支票.jpg"});
+    const auto untagged = [&](const char* ext) {
+        std::vector<uchar> buf;
+        EXPECT_TRUE(cv::imencode(ext, scan, buf));
+        return QByteArray(reinterpret_cast<const char*>(buf.data()), int(buf.size()));
+    };
+    struct Case {
+        const char* what;
+        QByteArray source;
+        const char* stored;
+        QByteArray signature;
+        QSize size;
+        bool untaggedSource;
+    };
+    // The extension decides the format; an untagged scan is taken as 100 DPI and still
+    // gets the tag, never a byte-for-byte copy.
+    const Case cases[] = {
+        {"a 300 DPI PNG as JPEG", encodeImageWithDpi(scan, "png", 300), "转账支票.jpg", "\xFF\xD8", {200, 100}, false},
+        {"an untagged PNG as JPEG", untagged(".png"), "电汇.jpg", "\xFF\xD8", {600, 300}, true},
+        {"an untagged JPEG as PNG", untagged(".jpg"), "进账单.png", "\x89PNG", {600, 300}, true},
+        {"an untagged BMP as BMP", untagged(".bmp"), "现金支票.bmp", "BM", {600, 300}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.untaggedSource) {
+            ASSERT_FALSE(readImageDpi(c.source));
+        }
+        kivtest::ScopedWorkDir work;
+        QDir().mkpath("images");
+        writeBytes(work.file("扫描件"), c.source);
+        writeImageAt100Dpi(work.file("扫描件"), "images/" + QString::fromUtf8(c.stored));
+        const QByteArray stored = kivtest::fileBytes("images/" + QString::fromUtf8(c.stored));
+        EXPECT_NE(stored, c.source);
+        EXPECT_TRUE(stored.startsWith(c.signature));
+        const auto dpi = readImageDpi(stored);
+        ASSERT_TRUE(dpi);
+        EXPECT_EQ(dpi->x, 100);
+        EXPECT_EQ(dpi->y, 100);
+        const cv::Mat back = decodeImage(stored);
+        EXPECT_EQ(QSize(back.cols, back.rows), c.size);
+        EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(c.stored)});
+    }
 }
 
 TEST(StoredImage, AFailedImportKeepsTheStoredImage)
@@ -87,6 +120,51 @@ TEST(StoredImage, AFailedImportKeepsTheStoredImage)
     // A tiny scan whose reduction leaves no pixel.
     writeBytes(work.file("tiny.bmp"), encodeImageWithDpi(cv::Mat(2, 2, CV_8UC1), "bmp", 300));
     EXPECT_THROW(writeImageAt100Dpi(work.file("tiny.bmp"), "images/电汇.bmp"), Error);
+    EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
+    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
+}
+
+TEST(StoredImage, AWriteThatFailsPartWayKeepsTheStoredImageAndSaysWhy)
+{
+    kivtest::ScopedWorkDir work;
+    QDir().mkpath("images");
+    const QByteArray good = encodeImageWithDpi(cv::Mat(10, 10, CV_8UC1, cv::Scalar(7)), "bmp", 100);
+    writeBytes("images/电汇.bmp", good);
+    // About 1.4 MB as a BMP, past the limit below.
+    writeBytes(work.file("电汇.png"), encodeImageWithDpi(cv::Mat(600, 800, CV_8UC3, cv::Scalar(1, 2, 3)), "png", 100));
+    QString message;
+    {
+        kivtest::FileSizeLimit limit(1 << 20);
+        try {
+            writeImageAt100Dpi(work.file("电汇.png"), "images/电汇.bmp");
+        } catch (const Error& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, "无法写入文件“images/电汇.bmp”：" + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
+    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
+}
+
+TEST(StoredImage, ACopyThatDoesNotDecodeIsNotStored)
+{
+    kivtest::ScopedWorkDir work;
+    QDir().mkpath("images");
+    const QByteArray good = encodeImageWithDpi(cv::Mat(10, 10, CV_8UC1, cv::Scalar(7)), "bmp", 100);
+    writeBytes("images/电汇.bmp", good);
+    writeBytes(work.file("电汇.bmp"), encodeImageWithDpi(cv::Mat(20, 20, CV_8UC1, cv::Scalar(9)), "bmp", 100));
+    // A writer that reports success but leaves only the start of the image.
+    const auto halfWritten = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes.left(20)) != 20) return QStringLiteral("not written");
+        return QString();
+    };
+    try {
+        writeImageAt100Dpi(work.file("电汇.bmp"), "images/电汇.bmp", halfWritten);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "写入的图片无法解码：images/电汇.bmp");
+    }
     EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
     EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
 }
