@@ -93,11 +93,9 @@ void BM_CheckLongDateCells(benchmark::State& state)
     const QString date = QStringLiteral("2024-05-01").leftJustified(kCell, QLatin1Char(' '));
     QVector<QStringList> sheet{kiv::RECORD_FIELDS};
     const QStringList row{QStringLiteral("进账单"), "", date, QStringLiteral("1"), "", "", "", ""};
+    const qint64 rowChars = row.join(QString()).size();
     qint64 chars = kiv::RECORD_FIELDS.join(QString()).size();
-    while (chars + kCell + 2 <= kiv::kMaxImportChars) {
-        sheet << row;
-        chars += kCell + 2;
-    }
+    for (; chars + rowChars <= kiv::kMaxImportChars; chars += rowChars) sheet << row;
     kiv::requireImportableSheet(sheet);
     const QSet<QString> names{QStringLiteral("进账单")};
     for (auto _ : state) {
