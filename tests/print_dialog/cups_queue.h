@@ -4,10 +4,13 @@
 #include "pdf_words.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QThread>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 namespace kivtest {
@@ -28,6 +31,52 @@ inline QSet<QString> pdfsIn(const QString& dir)
 {
     const QStringList names = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     return QSet<QString>(names.begin(), names.end());
+}
+
+// The queue's job sent under `title`, the newest of them; id 0 when CUPS has none.
+struct QueueJob {
+    int id = 0;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+};
+
+inline QueueJob queueJobTitled(const QString& title)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    QueueJob job;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id > job.id && jobs[i].title && QString::fromUtf8(jobs[i].title) == title)
+            job = {jobs[i].id, jobs[i].state};
+    cupsFreeJobs(count, jobs);
+    return job;
+}
+
+// Waits until the job sent under `title` has ended (completed, cancelled or aborted) or
+// `seconds` passed; the job as it was last seen.
+inline QueueJob waitForJobToEnd(const QString& title, int seconds)
+{
+    QElapsedTimer t;
+    t.start();
+    QueueJob job = queueJobTitled(title);
+    while (job.state < IPP_JSTATE_CANCELED && t.elapsed() < seconds * 1000) {
+        QThread::msleep(100);
+        job = queueJobTitled(title);
+    }
+    return job;
+}
+
+// The PDF cups-pdf wrote for the job sent under `title`: the one file named by the job's id
+// ("<title>-job_<id>.pdf", or "job_<id>-<title>.pdf"). Whatever else is printed on the queue
+// meanwhile, and whatever files an earlier job of the same id left, this is the job's own.
+// cups-pdf writes the file in place, so it is read only once CUPS says the job completed.
+// Empty when the job did not complete within `seconds`.
+inline QString waitForJobPdf(const QString& title, int seconds)
+{
+    const QueueJob job = waitForJobToEnd(title, seconds);
+    if (job.id == 0 || job.state != IPP_JSTATE_COMPLETED) return QString();
+    const QStringList names = QDir(kOutDir).entryList(
+        {QStringLiteral("*-job_%1.pdf").arg(job.id), QStringLiteral("job_%1-*.pdf").arg(job.id)}, QDir::Files);
+    return names.size() == 1 ? QDir(kOutDir).filePath(names.first()) : QString();
 }
 
 // The ink of `word` and `marginPt` around it lies where it lies on the file's page.

@@ -12,12 +12,10 @@
 #include "test_paths.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QPrinterInfo>
-#include <QSet>
-#include <QThread>
+#include <QRandomGenerator>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -27,24 +25,6 @@ using namespace kiv;
 using namespace kivtest;
 
 namespace {
-
-// The new PDFs that poppler reads whole, once `count` of them are there or `seconds` passed.
-QStringList waitForNewPdfs(const QSet<QString>& before, int count, int seconds)
-{
-    QElapsedTimer t;
-    t.start();
-    QStringList done;
-    while (t.elapsed() < seconds * 1000) {
-        done.clear();
-        for (const QString& name : pdfsIn(kOutDir) - before) {
-            const QString path = QDir(kOutDir).filePath(name);
-            if (!pdfInfoField(path, QStringLiteral("Pages")).isEmpty()) done << path;
-        }
-        if (done.size() >= count) break;
-        QThread::msleep(250);
-    }
-    return done;
-}
 
 // One long line per record, so the ink shows which way the page was turned; with the
 // amount near the top right corner too.
@@ -78,9 +58,20 @@ QStringList printThroughDialog(const QString& printer, bool zong, ScriptedDialog
     return dialogs.messageTexts();
 }
 
-// The system's printers, for a test to make one call fail.
+// The titles of every document this test process began.
+QStringList& allTitles()
+{
+    static QStringList titles;
+    return titles;
+}
+
+// The system's printers, for a test to make one call fail. Every document gets a title of
+// its own after the program's name for it, so that the test finds its job on the queue.
 class SystemPrinters : public PrinterSystem {
 public:
+    // The titles of the documents begun here, in order.
+    const QStringList& titles() const { return titles_; }
+
     QStringList enumPrinters() override { return real_.enumPrinters(); }
     QString defaultPrinter() override { return real_.defaultPrinter(); }
     Handle openPrinter(const QString& name, bool fullAccess) override { return real_.openPrinter(name, fullAccess); }
@@ -93,7 +84,12 @@ public:
     Handle createFont(const QString& face, int height, int weight) override { return real_.createFont(face, height, weight); }
     void deleteFont(Handle f) override { real_.deleteFont(f); }
     void selectFont(Handle dc, Handle f) override { real_.selectFont(dc, f); }
-    void startDoc(Handle dc, const QString& name) override { real_.startDoc(dc, name); }
+    void startDoc(Handle dc, const QString& name) override
+    {
+        titles_ << QStringLiteral("%1 %2").arg(name).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        allTitles() << titles_.last();
+        real_.startDoc(dc, titles_.last());
+    }
     void startPage(Handle dc) override { real_.startPage(dc); }
     void endPage(Handle dc) override { real_.endPage(dc); }
     void endDoc(Handle dc) override { real_.endDoc(dc); }
@@ -102,6 +98,7 @@ public:
 
 protected:
     QtPrinterSystem real_;
+    QStringList titles_;
 };
 
 // One page start that fails (paper out after some pages).
@@ -142,15 +139,24 @@ protected:
         if (!QPrinterInfo::availablePrinterNames().contains(kQueue))
             GTEST_SKIP() << "no CUPS queue " << kQueue.toStdString() << " (scripts/cups_setup.sh sets it up)";
         if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
-        // Each test tells its output by the new files in the folder: one test at a time,
-        // also when ctest runs them side by side.
+        // These tests find their jobs by title; the bill's life test tells its output by the
+        // new files in the folder: one user of the queue at a time, also when ctest runs
+        // them side by side.
         lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("kivaro-cups-queue.lock")));
         lock->setStaleLockTime(0);
         ASSERT_TRUE(lock->tryLock(300000)) << "the queue stayed busy";
         work.makeDataFolder();
-        PrinterSystem::install(nullptr);  // the system's printers
+        PrinterSystem::install(&printers);
     }
-    void TearDown() override { PrinterSystem::install(nullptr); }
+    void TearDown() override
+    {
+        PrinterSystem::install(nullptr);
+        // The queue is left idle, also by a test that stopped early: no job of this test comes
+        // out while the next user of the queue looks.
+        for (const QString& title : allTitles())
+            if (queueJobTitled(title).id != 0) waitForJobToEnd(title, 60);
+        allTitles().clear();
+    }
 
     int queueDpi()
     {
@@ -164,6 +170,7 @@ protected:
     std::unique_ptr<QLockFile> lock;
     ScopedWorkDir work;
     ScriptedDialogs dialogs;
+    SystemPrinters printers;  // installed unless a test installs another
 };
 
 }  // namespace
@@ -175,20 +182,20 @@ TEST_F(CupsQueue, TextsLandWhereTheFileModePutsThem)
     QtPrinterSystem file(QStringLiteral("文件"), reference, queueDpi());
     PrinterSystem::install(&file);
     ASSERT_EQ(printThroughDialog(QStringLiteral("文件"), false, dialogs, true), QStringList{"打印完成！"});
-    PrinterSystem::install(nullptr);
+    PrinterSystem::install(&printers);
 
-    const QSet<QString> before = pdfsIn(kOutDir);
     ASSERT_EQ(printThroughDialog(kQueue, false, dialogs, true), QStringList{"打印完成！"});
-    const QStringList out = waitForNewPdfs(before, 1, 60);
-    ASSERT_EQ(out.size(), 1) << "the queue wrote no PDF into " << kOutDir.toStdString();
+    ASSERT_EQ(printers.titles().size(), 1);
+    const QString out = waitForJobPdf(printers.titles().last(), 60);
+    ASSERT_FALSE(out.isEmpty()) << "the queue wrote no PDF for the job into " << kOutDir.toStdString();
 
     const QVector<PdfPage> words = pdfWords(reference);
     ASSERT_EQ(words.size(), 2);
-    ASSERT_EQ(pdfInfoField(out.first(), "Pages"), "2");
+    ASSERT_EQ(pdfInfoField(out, "Pages"), "2");
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
         const QImage want = renderPage(reference, page + 1, kRenderDpi, work.file("want"));
-        const QImage got = renderPage(out.first(), page + 1, kRenderDpi, work.file("got"));
+        const QImage got = renderPage(out, page + 1, kRenderDpi, work.file("got"));
         ASSERT_FALSE(want.isNull() || got.isNull());
         ASSERT_EQ(words[page].size(), 2);
         for (const PdfWord& w : words[page]) {
@@ -207,54 +214,37 @@ TEST_F(CupsQueue, TwoRecordsComeOutAsTwoPagesInTheChosenOrientation)
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
         SCOPED_TRACE(c.zong ? "纵向" : "横向");
-        const QSet<QString> before = pdfsIn(kOutDir);
         ASSERT_EQ(printThroughDialog(kQueue, c.zong, dialogs), QStringList{"打印完成！"});
-        const QStringList out = waitForNewPdfs(before, 1, 60);
-        ASSERT_EQ(out.size(), 1) << "the queue wrote no PDF into " << kOutDir.toStdString();
-        EXPECT_EQ(pdfInfoField(out.first(), "Pages"), "2");
-        const QImage page = renderPage(out.first(), 1, 30, work.file("page"));
+        ASSERT_FALSE(printers.titles().isEmpty());
+        const QString out = waitForJobPdf(printers.titles().last(), 60);
+        ASSERT_FALSE(out.isEmpty()) << "the queue wrote no PDF for the job into " << kOutDir.toStdString();
+        EXPECT_EQ(pdfInfoField(out, "Pages"), "2");
+        const QImage page = renderPage(out, 1, 30, work.file("page"));
         ASSERT_FALSE(page.isNull());
         const QRect ink = inkBox(page);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_EQ(ink.height() > ink.width(), c.inkRunsDown)
-            << ink.width() << "x" << ink.height() << " in " << out.first().toStdString();
+            << ink.width() << "x" << ink.height() << " in " << out.toStdString();
     }
 }
 
 TEST_F(CupsQueue, AJobThatFailsAfterAPageSendsNothing)
 {
-    // Other programs may print on the queue meanwhile: this test's pages have their only ink
-    // in the lower half, at 7 by 9 inches.
-    const QString at = QStringLiteral("700,900");
-    auto pagesIfOurs = [&](const QString& pdf) {
-        const QImage page = renderPage(pdf, 1, 30, work.file("page"));
-        if (page.isNull()) return QString();
-        const bool upperBlank = inkBox(page, QRect(0, 0, page.width(), page.height() / 2)).isEmpty();
-        const bool lowerInked = !inkBox(page, QRect(0, page.height() / 2, page.width(), page.height() / 2)).isEmpty();
-        return upperBlank && lowerInked ? pdfInfoField(pdf, QStringLiteral("Pages")) : QString();
-    };
-
-    const QSet<QString> before = pdfsIn(kOutDir);
     PaperRunsOut failing(2);
     PrinterSystem::install(&failing);
-    const QStringList boxes = printThroughDialog(kQueue, false, dialogs, false, at);
+    const QStringList boxes = printThroughDialog(kQueue, false, dialogs);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith("打印失败:\n")) << boxes.first().toStdString();
+    ASSERT_EQ(failing.titles().size(), 1);
 
     // A whole job after it: once its output is there, the failed one would be too.
-    PrinterSystem::install(nullptr);
-    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs, false, at), QStringList{"打印完成！"});
-    QStringList ours;
-    QElapsedTimer t;
-    t.start();
-    while (!ours.contains("2") && t.elapsed() < 60000) {
-        ours.clear();
-        for (const QString& pdf : waitForNewPdfs(before, 1, 1)) {
-            const QString pages = pagesIfOurs(pdf);
-            if (!pages.isEmpty()) ours << pages;
-        }
-    }
-    EXPECT_EQ(ours, QStringList{"2"}) << "pages of each of this test's documents";
+    PrinterSystem::install(&printers);
+    ASSERT_EQ(printThroughDialog(kQueue, false, dialogs), QStringList{"打印完成！"});
+    ASSERT_EQ(printers.titles().size(), 1);
+    const QString whole = waitForJobPdf(printers.titles().first(), 60);
+    ASSERT_FALSE(whole.isEmpty()) << "the queue wrote no PDF for the whole job into " << kOutDir.toStdString();
+    EXPECT_EQ(pdfInfoField(whole, QStringLiteral("Pages")), "2");
+    EXPECT_EQ(queueJobTitled(failing.titles().first()).id, 0) << "the failed document reached the queue";
 }
 
 TEST_F(CupsQueue, AJobTheServerDoesNotTakeFailsWithItsReasonAndLeavesNoSpoolFile)
@@ -268,7 +258,6 @@ TEST_F(CupsQueue, AJobTheServerDoesNotTakeFailsWithItsReasonAndLeavesNoSpoolFile
         ~TempDirAt() { saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved); }
     } tempDir(spool);
 
-    const QSet<QString> before = pdfsIn(kOutDir);
     ServerGoneAtTheEnd gone;
     PrinterSystem::install(&gone);
     const QStringList boxes = printThroughDialog(kQueue, false, dialogs);
@@ -277,10 +266,13 @@ TEST_F(CupsQueue, AJobTheServerDoesNotTakeFailsWithItsReasonAndLeavesNoSpoolFile
     EXPECT_TRUE(boxes.first().startsWith(prefix) && boxes.first().size() > prefix.size())
         << boxes.first().toStdString();
     EXPECT_TRUE(QDir(spool).isEmpty()) << "a failed job leaves its spool file behind";
+    ASSERT_EQ(gone.titles().size(), 1);
 
-    PrinterSystem::install(nullptr);
+    PrinterSystem::install(&printers);
     ASSERT_EQ(printThroughDialog(kQueue, false, dialogs), QStringList{"打印完成！"});
     EXPECT_TRUE(QDir(spool).isEmpty()) << "a printed job leaves its spool file behind";
     // The queue takes jobs in order: once the second is out, the first would be too.
-    EXPECT_EQ(waitForNewPdfs(before, 1, 60).size(), 1);
+    ASSERT_EQ(printers.titles().size(), 1);
+    EXPECT_FALSE(waitForJobPdf(printers.titles().first(), 60).isEmpty()) << "the second job wrote no PDF";
+    EXPECT_EQ(queueJobTitled(gone.titles().first()).id, 0) << "the job the server did not take is on the queue";
 }
