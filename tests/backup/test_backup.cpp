@@ -2,6 +2,7 @@
 #include "backup/backup_restore.h"
 
 #include "backup_fixtures.h"
+#include "file_size_limit.h"
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 
@@ -12,9 +13,6 @@
 
 #include <quazip5/quazipfileinfo.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <ctime>
 
 using kiv::BackupRestore;
@@ -209,31 +207,6 @@ TEST_F(Backup, AFolderReachedThroughALinkIsStillInside)
     EXPECT_FALSE(QFileInfo::exists(at("data/b.zip")));
 }
 
-namespace {
-
-// Files of this process cannot grow beyond `bytes` while it lives: a disk that fills up.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = rlim_t(bytes);
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
-}  // namespace
 
 TEST_F(Backup, ADiskThatFillsAtTheEndFailsAndKeepsTheOldArchive)
 {
@@ -247,7 +220,7 @@ TEST_F(Backup, ADiskThatFillsAtTheEndFailsAndKeepsTheOldArchive)
 
     {
         // Room for the entries, not for the end of the archive's directory.
-        FileSizeLimit full(whole - 40);
+        kivtest::FileSizeLimit full(whole - 40);
         backup(at("out.zip"));
     }
     ASSERT_EQ(dialogs.shown.size(), 1);

@@ -309,6 +309,23 @@ protected:
         ASSERT_TRUE(img.save(work.file("secret.jpg"), "JPG"));
     }
     static QSize shown(MyDy& dy) { return dy.dy_kk_img->pixmap(Qt::ReturnByValue).size(); }
+    // A one-colour scan under `file`, stored at `time`.
+    void store(const QString& file, QColor colour, const QDateTime& time)
+    {
+        QImage img(120, 100, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(work.file(file)));
+        QFile f(work.file(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    static QColor shownColour(MyDy& dy)
+    {
+        const QImage img = dy.dy_kk_img->pixmap(Qt::ReturnByValue).toImage();
+        return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
+    }
+    static bool isRed(QColor c) { return c.isValid() && c.red() > 200 && c.blue() < 60; }
+    static bool isBlue(QColor c) { return c.isValid() && c.blue() > 200 && c.red() < 60; }
 };
 
 TEST_F(Preview, ImageIsTurnedWithTheOrientationAndFitsTheBox)
@@ -382,20 +399,6 @@ TEST_F(Preview, ShowsTheScanStoredLast)
         {"jpg", "png"}, {"png", "jpg"}, {"bmp", "jpeg"}, {"JPEG", "bmp"}, {"png", "JPG"},
     };
     const QDateTime now = QDateTime::currentDateTime();
-    auto store = [&](const QString& file, QColor colour, const QDateTime& time) {
-        QImage img(120, 100, QImage::Format_RGB32);
-        img.fill(colour);
-        ASSERT_TRUE(img.save(work.file(file)));
-        QFile f(work.file(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
-    };
-    auto shownColour = [](MyDy& dy) {
-        const QImage img = dy.dy_kk_img->pixmap(Qt::ReturnByValue).toImage();
-        return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
-    };
-    auto isRed = [](QColor c) { return c.isValid() && c.red() > 200 && c.blue() < 60; };
-    auto isBlue = [](QColor c) { return c.isValid() && c.blue() > 200 && c.red() < 60; };
     int n = 0;
     for (const Case& c : cases) {
         const QString bill = QStringLiteral("转账支票%1").arg(n++);
@@ -428,20 +431,6 @@ TEST_F(Preview, ShowsOnlyTheScanOfTheBillSpelledExactly)
         {"png", "png", false}, {"png", "png", true}, {"PNG", "Jpg", false}, {"jpeg", "BMP", true},
     };
     const QDateTime now = QDateTime::currentDateTime();
-    auto store = [&](const QString& file, QColor colour, const QDateTime& time) {
-        QImage img(120, 100, QImage::Format_RGB32);
-        img.fill(colour);
-        ASSERT_TRUE(img.save(work.file(file)));
-        QFile f(work.file(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
-    };
-    auto shownColour = [](MyDy& dy) {
-        const QImage img = dy.dy_kk_img->pixmap(Qt::ReturnByValue).toImage();
-        return img.isNull() ? QColor() : QColor(img.pixel(img.width() / 2, img.height() / 2));
-    };
-    auto isRed = [](QColor c) { return c.isValid() && c.red() > 200 && c.blue() < 60; };
-    auto isBlue = [](QColor c) { return c.isValid() && c.blue() > 200 && c.red() < 60; };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.upperExtension) + " / " + c.lowerExtension +
                      (c.upperStoredLast ? ", ABC支票 last" : ", abc支票 last"));

@@ -2,6 +2,7 @@
 // export buttons, and errors that must end in a box rather than leave a slot.
 #include "main_window/mykiv.h"
 
+#include "header_click.h"
 #include "scripted_dialogs.h"
 #include "stored_templates.h"
 #include "test_paths.h"
@@ -56,16 +57,7 @@ protected:
 
     static void clickHeader(QTableWidget* t, int section) { Q_EMIT t->horizontalHeader()->sectionClicked(section); }
 
-    // A click as the mouse gives it: the header flips its own arrow, then reports the click.
-    static void mouseClickHeader(QTableWidget* t, int section)
-    {
-        QHeaderView* h = t->horizontalHeader();
-        const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(h->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(h->viewport(), &release);
-    }
+    static void mouseClickHeader(QTableWidget* t, int section) { kivtest::mouseClickHeader(t, section); }
 
     static void selectRow(QTableWidget* t, int r)
     {

@@ -5,6 +5,7 @@
 #include "main_window/mykiv.h"
 #include "print_dialog/mydy.h"
 
+#include "header_click.h"
 #include "scripted_dialogs.h"
 #include "stored_templates.h"
 #include "test_paths.h"
@@ -44,16 +45,7 @@ void wait(int ms)
     loop.exec();
 }
 
-// A click as the mouse gives it: the header flips its own arrow, then reports the click.
-void mouseClickHeader(QTableWidget* t, int section)
-{
-    QHeaderView* h = t->horizontalHeader();
-    const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(h->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(h->viewport(), &release);
-}
+using kivtest::mouseClickHeader;
 
 // A 进账单 template with the margins and places the print needs.
 void storePrintableTemplate()
