@@ -2,10 +2,12 @@
 // The test CUPS queue (scripts/cups_setup.sh) and how its re-rendered output is compared
 // with the same job printed into a file.
 #include "pdf_words.h"
+#include "platform/printing_qt.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -93,6 +95,58 @@ inline void expectSameInk(const QImage& want, const QImage& got, const PdfWord& 
     EXPECT_NEAR(b.top() / px, a.top() / px, kRerenderPt);
     EXPECT_NEAR(b.right() / px, a.right() / px, kRerenderPt);
     EXPECT_NEAR(b.bottom() / px, a.bottom() / px, kRerenderPt);
+}
+
+// The titles of every document this test process began.
+inline QStringList& allTitles()
+{
+    static QStringList titles;
+    return titles;
+}
+
+// The system's printers, for a test to make one call fail. Every document gets a title of
+// its own after the program's name for it, so that the test finds its job on the queue.
+class SystemPrinters : public kiv::PrinterSystem {
+public:
+    // The titles of the documents begun here, in order.
+    const QStringList& titles() const { return titles_; }
+
+    QStringList enumPrinters() override { return real_.enumPrinters(); }
+    QString defaultPrinter() override { return real_.defaultPrinter(); }
+    Handle openPrinter(const QString& name, bool fullAccess) override { return real_.openPrinter(name, fullAccess); }
+    int pageOrientation(Handle p) override { return real_.pageOrientation(p); }
+    void setPageOrientation(Handle p, int o) override { real_.setPageOrientation(p, o); }
+    void closePrinter(Handle p) override { real_.closePrinter(p); }
+    Handle createDC(const QString& name) override { return real_.createDC(name); }
+    void deleteDC(Handle dc) override { real_.deleteDC(dc); }
+    int logPixelsX(Handle dc) override { return real_.logPixelsX(dc); }
+    Handle createFont(const QString& face, int height, int weight) override { return real_.createFont(face, height, weight); }
+    void deleteFont(Handle f) override { real_.deleteFont(f); }
+    void selectFont(Handle dc, Handle f) override { real_.selectFont(dc, f); }
+    void startDoc(Handle dc, const QString& name) override
+    {
+        titles_ << QStringLiteral("%1 %2").arg(name).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        allTitles() << titles_.last();
+        real_.startDoc(dc, titles_.last());
+    }
+    void startPage(Handle dc) override { real_.startPage(dc); }
+    void endPage(Handle dc) override { real_.endPage(dc); }
+    void endDoc(Handle dc) override { real_.endDoc(dc); }
+    void textOut(Handle dc, int x, int y, const QString& text) override { real_.textOut(dc, x, y, text); }
+    int textExtent(Handle dc, const QString& text) override { return real_.textExtent(dc, text); }
+
+protected:
+    kiv::QtPrinterSystem real_;
+    QStringList titles_;
+};
+
+// Waits until every job this process sent has ended, also after a test that stopped early:
+// none of them comes out while the next user of the queue looks.
+inline void leaveQueueIdle()
+{
+    for (const QString& title : allTitles())
+        if (queueJobTitled(title).id != 0) waitForJobToEnd(title, 60);
+    allTitles().clear();
 }
 
 }  // namespace kivtest

@@ -58,49 +58,6 @@ QStringList printThroughDialog(const QString& printer, bool zong, ScriptedDialog
     return dialogs.messageTexts();
 }
 
-// The titles of every document this test process began.
-QStringList& allTitles()
-{
-    static QStringList titles;
-    return titles;
-}
-
-// The system's printers, for a test to make one call fail. Every document gets a title of
-// its own after the program's name for it, so that the test finds its job on the queue.
-class SystemPrinters : public PrinterSystem {
-public:
-    // The titles of the documents begun here, in order.
-    const QStringList& titles() const { return titles_; }
-
-    QStringList enumPrinters() override { return real_.enumPrinters(); }
-    QString defaultPrinter() override { return real_.defaultPrinter(); }
-    Handle openPrinter(const QString& name, bool fullAccess) override { return real_.openPrinter(name, fullAccess); }
-    int pageOrientation(Handle p) override { return real_.pageOrientation(p); }
-    void setPageOrientation(Handle p, int o) override { real_.setPageOrientation(p, o); }
-    void closePrinter(Handle p) override { real_.closePrinter(p); }
-    Handle createDC(const QString& name) override { return real_.createDC(name); }
-    void deleteDC(Handle dc) override { real_.deleteDC(dc); }
-    int logPixelsX(Handle dc) override { return real_.logPixelsX(dc); }
-    Handle createFont(const QString& face, int height, int weight) override { return real_.createFont(face, height, weight); }
-    void deleteFont(Handle f) override { real_.deleteFont(f); }
-    void selectFont(Handle dc, Handle f) override { real_.selectFont(dc, f); }
-    void startDoc(Handle dc, const QString& name) override
-    {
-        titles_ << QStringLiteral("%1 %2").arg(name).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        allTitles() << titles_.last();
-        real_.startDoc(dc, titles_.last());
-    }
-    void startPage(Handle dc) override { real_.startPage(dc); }
-    void endPage(Handle dc) override { real_.endPage(dc); }
-    void endDoc(Handle dc) override { real_.endDoc(dc); }
-    void textOut(Handle dc, int x, int y, const QString& text) override { real_.textOut(dc, x, y, text); }
-    int textExtent(Handle dc, const QString& text) override { return real_.textExtent(dc, text); }
-
-protected:
-    QtPrinterSystem real_;
-    QStringList titles_;
-};
-
 // One page start that fails (paper out after some pages).
 class PaperRunsOut : public SystemPrinters {
 public:
@@ -139,9 +96,8 @@ protected:
         if (!QPrinterInfo::availablePrinterNames().contains(kQueue))
             GTEST_SKIP() << "no CUPS queue " << kQueue.toStdString() << " (scripts/cups_setup.sh sets it up)";
         if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
-        // These tests find their jobs by title; the bill's life test tells its output by the
-        // new files in the folder: one user of the queue at a time, also when ctest runs
-        // them side by side.
+        // One user of the queue at a time, also when ctest runs them side by side: a test
+        // also checks that a failed job left nothing on the queue.
         lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("kivaro-cups-queue.lock")));
         lock->setStaleLockTime(0);
         ASSERT_TRUE(lock->tryLock(300000)) << "the queue stayed busy";
@@ -151,11 +107,7 @@ protected:
     void TearDown() override
     {
         PrinterSystem::install(nullptr);
-        // The queue is left idle, also by a test that stopped early: no job of this test comes
-        // out while the next user of the queue looks.
-        for (const QString& title : allTitles())
-            if (queueJobTitled(title).id != 0) waitForJobToEnd(title, 60);
-        allTitles().clear();
+        leaveQueueIdle();
     }
 
     int queueDpi()

@@ -39,20 +39,6 @@ namespace {
 
 const QString kFilePrinter = QStringLiteral("文件");
 
-QString waitForNewPdf(const QSet<QString>& before, int seconds)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < seconds * 1000) {
-        for (const QString& name : pdfsIn(kOutDir) - before) {
-            const QString path = QDir(kOutDir).filePath(name);
-            if (!pdfInfoField(path, QStringLiteral("Pages")).isEmpty()) return path;
-        }
-        QThread::msleep(250);
-    }
-    return QString();
-}
-
 // A CJK font maps 角 and the radical ⻆ to one glyph, and poppler may name either: a
 // radical read back stands for any character.
 bool sameText(const QString& read, const QString& printed)
@@ -90,7 +76,11 @@ protected:
         dpi = system.logPixelsX(dc);
         system.deleteDC(dc);
     }
-    void TearDown() override { kiv::PrinterSystem::install(nullptr); }
+    void TearDown() override
+    {
+        kiv::PrinterSystem::install(nullptr);
+        if (haveQueue) leaveQueueIdle();
+    }
 
     QStringList import(QAbstractButton* button, const QString& fixture)
     {
@@ -162,9 +152,13 @@ protected:
         kiv::PrinterSystem::install(nullptr);
 
         if (!haveQueue) return job;
-        const QSet<QString> before = pdfsIn(kOutDir);
+        // The job is found on the queue by a title of its own, whatever else the queue prints.
+        SystemPrinters queue;
+        kiv::PrinterSystem::install(&queue);
         EXPECT_EQ(printSelection(kQueue), job.table) << "the same printer scale gives the same table";
-        job.queued = waitForNewPdf(before, 60);
+        kiv::PrinterSystem::install(nullptr);
+        EXPECT_EQ(queue.titles().size(), 1);
+        if (!queue.titles().isEmpty()) job.queued = waitForJobPdf(queue.titles().last(), 60);
         EXPECT_FALSE(job.queued.isEmpty()) << "the queue wrote no PDF into " << kOutDir.toStdString();
         return job;
     }
