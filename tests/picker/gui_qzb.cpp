@@ -4,6 +4,7 @@
 #include "platform/image_io.h"
 #include "platform/printing_qt.h"
 #include "qt_print.h"
+#include "openpyxl_python.h"
 #include "scripted_dialogs.h"
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
@@ -321,10 +322,8 @@ TEST_F(Picker, SavingANewBillFillsTheBoxesStoresTheRowAndAWorkbook)
     EXPECT_EQ(dialogs.last().title, "提示");
     EXPECT_EQ(dialogs.last().text, QStringLiteral("坐标数据另存至\n\"%1\"以便修改再导入。").arg(QFileInfo(workbook).absoluteFilePath()));
 
-    // The system's interpreter, where the Debian package puts openpyxl.
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                             : QStandardPaths::findExecutable("python3");
-    if (python.isEmpty() || QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
+    const QString python = kivtest::pythonWithOpenpyxl();
+    if (python.isEmpty())
         GTEST_SKIP() << "python3-openpyxl is not installed";
     QProcess py;
     py.start(python, {"-c",

@@ -109,27 +109,42 @@ TEST(StoredImage, WrittenAt100DpiInTheFormatOfItsExtension)
     }
 }
 
-TEST(StoredImage, AFailedImportKeepsTheStoredImage)
+namespace {
+
+// The scan of 电汇 stored before an import that is to fail; its bytes.
+QByteArray storeScanBeforeTheImport()
 {
-    kivtest::ScopedWorkDir work;
     QDir().mkpath("images");
     const QByteArray good = encodeImageWithDpi(cv::Mat(10, 10, CV_8UC1, cv::Scalar(7)), "bmp", 100);
     writeBytes("images/电汇.bmp", good);
+    return good;
+}
+
+// The failed import left that scan byte for byte, and nothing beside it.
+void expectOnlyTheScanBeforeTheImport(const QByteArray& good)
+{
+    EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
+    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
+}
+
+}  // namespace
+
+TEST(StoredImage, AFailedImportKeepsTheStoredImage)
+{
+    kivtest::ScopedWorkDir work;
+    const QByteArray good = storeScanBeforeTheImport();
     writeBytes(work.file("电汇.bmp"), QByteArray("BM not really an image"));
     EXPECT_THROW(writeImageAt100Dpi(work.file("电汇.bmp"), "images/电汇.bmp"), Error);
     // A tiny scan whose reduction leaves no pixel.
     writeBytes(work.file("tiny.bmp"), encodeImageWithDpi(cv::Mat(2, 2, CV_8UC1), "bmp", 300));
     EXPECT_THROW(writeImageAt100Dpi(work.file("tiny.bmp"), "images/电汇.bmp"), Error);
-    EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
-    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
+    expectOnlyTheScanBeforeTheImport(good);
 }
 
 TEST(StoredImage, AWriteThatFailsPartWayKeepsTheStoredImageAndSaysWhy)
 {
     kivtest::ScopedWorkDir work;
-    QDir().mkpath("images");
-    const QByteArray good = encodeImageWithDpi(cv::Mat(10, 10, CV_8UC1, cv::Scalar(7)), "bmp", 100);
-    writeBytes("images/电汇.bmp", good);
+    const QByteArray good = storeScanBeforeTheImport();
     // About 1.4 MB as a BMP, past the limit below.
     writeBytes(work.file("电汇.png"), encodeImageWithDpi(cv::Mat(600, 800, CV_8UC3, cv::Scalar(1, 2, 3)), "png", 100));
     QString message;
@@ -142,16 +157,13 @@ TEST(StoredImage, AWriteThatFailsPartWayKeepsTheStoredImageAndSaysWhy)
         }
     }
     EXPECT_EQ(message, "无法写入文件“images/电汇.bmp”：" + QString::fromLocal8Bit(std::strerror(EFBIG)));
-    EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
-    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
+    expectOnlyTheScanBeforeTheImport(good);
 }
 
 TEST(StoredImage, ACopyThatDoesNotDecodeIsNotStored)
 {
     kivtest::ScopedWorkDir work;
-    QDir().mkpath("images");
-    const QByteArray good = encodeImageWithDpi(cv::Mat(10, 10, CV_8UC1, cv::Scalar(7)), "bmp", 100);
-    writeBytes("images/电汇.bmp", good);
+    const QByteArray good = storeScanBeforeTheImport();
     writeBytes(work.file("电汇.bmp"), encodeImageWithDpi(cv::Mat(20, 20, CV_8UC1, cv::Scalar(9)), "bmp", 100));
     // A writer that reports success but leaves only the start of the image.
     const auto halfWritten = [](const QString& path, const QByteArray& bytes) {
@@ -165,8 +177,7 @@ TEST(StoredImage, ACopyThatDoesNotDecodeIsNotStored)
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "写入的图片无法解码：images/电汇.bmp");
     }
-    EXPECT_EQ(kivtest::fileBytes("images/电汇.bmp"), good);
-    EXPECT_EQ(QDir("images").entryList(QDir::Files | QDir::Hidden), QStringList{"电汇.bmp"});
+    expectOnlyTheScanBeforeTheImport(good);
 }
 
 TEST(StoredImage, LoadForDisplayFailsOnAnythingButAnImage)

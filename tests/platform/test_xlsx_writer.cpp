@@ -2,6 +2,7 @@
 #include "tables/error.h"
 
 #include "decimal_comma.h"
+#include "openpyxl_python.h"
 #include "scripted_dialogs.h"
 #include "test_paths.h"
 #include "test_xlsx_package.h"
@@ -198,10 +199,8 @@ TEST_F(XlsxWriterUnderADecimalComma, PageMarginsAreWrittenWithAPoint)
 
 TEST_F(XlsxWriterUnderADecimalComma, AnExportedViewOpensInOpenpyxl)
 {
-    // The system's interpreter, where the Debian package puts openpyxl.
-    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
-                                                             : QStandardPaths::findExecutable("python3");
-    if (python.isEmpty() || QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
+    const QString python = kivtest::pythonWithOpenpyxl();
+    if (python.isEmpty())
         GTEST_SKIP() << "python3-openpyxl is not installed";
     kivtest::ScopedWorkDir dir;
     kivtest::ScriptedDialogs dialogs;
