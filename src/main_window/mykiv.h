@@ -118,6 +118,13 @@ protected:
 private:
     // Whether the version label shows the contact text; only dj_help changes it.
     bool contactShown = false;
+    // What a click last copied into a form: the row's texts on the records (t1) and bank (t2)
+    // pages, and on the template page the cell the edit row's label names (bill name, column
+    // heading). An arrow key moves the current row or cell without filling the form, so 修改
+    // and 保存 write only over what the form was filled from; no value once the form holds none.
+    std::optional<QStringList> t1_form_row;
+    std::optional<QStringList> t2_form_row;
+    std::optional<std::pair<QString, QString>> t4_form_cell;
     void restoreFocusChain();
     void restoreInheritedFonts();
     void openPage(QWidget* page, const QString& title);

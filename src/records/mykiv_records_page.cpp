@@ -13,6 +13,7 @@
 #include "tables/table.h"
 #include "tables/table_file.h"
 #include "tables/view_fill.h"
+#include "tables/view_rows.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -93,6 +94,7 @@ void MyKiv::dj_t1_xz()
 {
     // The form no longer shows the chosen row: a 修改 now would overwrite it with the new record.
     kiv::forgetViewChoice(t1_bgk);
+    t1_form_row.reset();
     // Bill name and drawer stay: the next record is usually of the same kind.
     t1_kk_fkdw->setCurrentText(QString());
     t1_kk_skdw->setCurrentText(QString());
@@ -121,6 +123,7 @@ void MyKiv::dj_t1_bc()
         kiv::setRecordRow(t1_bgk, 0, xz_sj);
         // The form holds the saved record now, not the one chosen before.
         kiv::forgetViewChoice(t1_bgk);
+        t1_form_row.reset();
         const QStringList unremembered = rememberUnits(xz_sj);
         if (unremembered.isEmpty()) inform(this, QStringLiteral("数据已保存！"));
         else reportUnremembered(this, QStringLiteral("数据已保存"), unremembered);
@@ -130,6 +133,7 @@ void MyKiv::dj_t1_bc()
 void MyKiv::dj_t1_bgk(int row)
 {
     const QStringList d = kiv::rowItemTexts(t1_bgk, row);
+    t1_form_row = d;
     if (d.size() > 0) t1_kk_pjmc->setCurrentText(d[0]);
     if (d.size() > 1) t1_kk_cpdw->setCurrentText(d[1]);
     if (d.size() > 2) {
@@ -157,6 +161,10 @@ void MyKiv::dj_t1_xg()
             return;
         }
         const QStringList xsk_row_data = kiv::rowItemTexts(t1_bgk, row);
+        if (xsk_row_data != t1_form_row) {
+            inform(this, kiv::formFromOtherRowText());
+            return;
+        }
         kiv::Table table = kiv::readTableFile(kiv::file_data);
         const int stored = table.findRow(xsk_row_data);
 
@@ -181,6 +189,7 @@ void MyKiv::dj_t1_xg()
         table.replaceRow(stored, xg_sj);
         kiv::writeTableFile(kiv::file_data, table);
         kiv::setRecordRow(t1_bgk, row, xg_sj);
+        t1_form_row = kiv::rowItemTexts(t1_bgk, row);  // the form now holds the changed row
         inform(this, QStringLiteral("数据已修改！"));
         const QStringList unremembered = rememberUnits(xg_sj);
         if (!unremembered.isEmpty()) reportUnremembered(this, QStringLiteral("数据已修改"), unremembered);

@@ -9,6 +9,8 @@
 #include "reference/unit_query.h"
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
+#include "tables/view_fill.h"
+#include "tables/view_rows.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -32,6 +34,9 @@ const QString HINT = QStringLiteral("提示");
 
 void MyKiv::dj_t2_xz()
 {
+    // The form no longer shows the chosen row: a 修改 now would overwrite it with the new unit.
+    kiv::forgetViewChoice(t2_bgk);
+    t2_form_row.reset();
     for (QLineEdit* field : {t2_kk_dwmc, t2_kk_zh, t2_kk_khh, t2_kk_hh}) field->setText(QString());
     t2_kk_dwmc->setFocus();
 }
@@ -39,6 +44,7 @@ void MyKiv::dj_t2_xz()
 void MyKiv::dj_t2_bgk(int row)
 {
     const QStringList texts = presentTexts(t2_bgk, row);
+    t2_form_row = texts;
     QLineEdit* const fields[] = {t2_kk_dwmc, t2_kk_zh, t2_kk_khh, t2_kk_hh};
     for (int k = 0; k < 4; ++k) fields[k]->setText(texts.value(k));
 }
@@ -71,7 +77,12 @@ void MyKiv::dj_t2_xg()
             kiv::showInformation(this, HINT, QStringLiteral("未选择要修改的数据！"));
             return;
         }
-        kiv::UnitChange change(pathfile, presentTexts(t2_bgk, xz_index));
+        const QStringList chosen = presentTexts(t2_bgk, xz_index);
+        if (chosen != t2_form_row) {
+            kiv::showInformation(this, HINT, kiv::formFromOtherRowText());
+            return;
+        }
+        kiv::UnitChange change(pathfile, chosen);
         const QStringList xg_sj =
             kiv::enteredUnit({t2_kk_dwmc->text(), t2_kk_zh->text(), t2_kk_khh->text(), t2_kk_hh->text()});
         if (xg_sj.at(0).isEmpty()) {
@@ -95,6 +106,7 @@ void MyKiv::dj_t2_xg()
         }
         change.apply(xg_sj);  // the file first: a failed write leaves the view as stored
         for (int c = 0; c < 4; ++c) t2_bgk->setItem(xz_index, c, new QTableWidgetItem(xg_sj.at(c)));
+        t2_form_row = presentTexts(t2_bgk, xz_index);  // the form now holds the changed row
         kiv::showInformation(this, HINT, QStringLiteral("数据已修改！"));
     });
 }

@@ -10,6 +10,7 @@
 #include "tables/kiv_w.h"
 #include "tables/name_lists.h"
 #include "tables/table_file.h"
+#include "tables/view_rows.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -77,6 +78,8 @@ void MyKiv::dj_t4_xg()
     for (QWidget* w : std::initializer_list<QWidget*>{t4_bq, t4_kk_cs, t4_an_bc}) w->setVisible(w->isHidden());
     t4_bq->setText(EDIT_LABEL);
     t4_kk_cs->setText(QString());
+    // The plain label names no cell: 保存 goes to the current cell, whichever it is.
+    t4_form_cell.reset();
 }
 
 void MyKiv::dj_t4_bgk(int row, int col)
@@ -90,6 +93,7 @@ void MyKiv::dj_t4_bgk(int row, int col)
         }
     if (t4_an_bc->isHidden()) return;
     const QString header = headerText(t4_bgk, col);
+    t4_form_cell.emplace(name, header);
     if (col == 0) {
         t4_bq->setText(QStringLiteral("“%1”无坐标参数:").arg(header));
         t4_kk_cs->setText(QStringLiteral("重选参数"));
@@ -118,6 +122,10 @@ void MyKiv::dj_t4_bc()
     shown.viewRow = r;
     shown.billName = t4_bgk->item(r, 0) ? t4_bgk->item(r, 0)->text() : QString();
     shown.column = headerText(t4_bgk, c);
+    if (t4_form_cell && *t4_form_cell != std::make_pair(shown.billName, shown.column)) {
+        kiv::showInformation(this, HINT, kiv::formFromOtherCellText());
+        return;
+    }
     shown.shownText = t4_bgk->item(r, c) ? t4_bgk->item(r, c)->text() : QString();
 
     std::optional<kiv::TemplateCellEdit> edit;

@@ -34,4 +34,14 @@ QVector<int> selectedViewRows(const QTableWidget* bgk)
     return rows;
 }
 
+QString formFromOtherRowText()
+{
+    return QStringLiteral("所选的行不是输入框中的数据，请单击要修改的数据！");
+}
+
+QString formFromOtherCellText()
+{
+    return QStringLiteral("所选的单元格不是输入框中的数据，请单击要修改的单元格！");
+}
+
 }  // namespace kiv

@@ -14,4 +14,9 @@ QVector<QStringList> viewRowTexts(const QTableWidget* bgk);
 // The distinct rows that hold a selected cell, in ascending order.
 QVector<int> selectedViewRows(const QTableWidget* bgk);
 
+// The refusals of an edit whose form a click filled from another row, or cell, than the
+// current one (the arrow keys move it without filling the form).
+QString formFromOtherRowText();
+QString formFromOtherCellText();
+
 }  // namespace kiv

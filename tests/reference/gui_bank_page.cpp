@@ -130,6 +130,7 @@ TEST_F(BankPage, ChangeWhoseWriteFailsLeavesTheViewAsStored)
     kiv::writeTableFile(kiv::file_skdw, units({{"甲", "1", "", ""}}));
     open();
     w->t2_bgk->setCurrentCell(0, 0);
+    Q_EMIT w->t2_bgk->cellClicked(0, 0);
     type("丙", "3");
     dialogs.yesNoAnswers << true;
     // The data folder goes away while the question is open: the write cannot succeed.
@@ -153,6 +154,7 @@ TEST_F(BankPage, ChangeOfARowNoLongerStoredWritesNothingAndReloads)
     kiv::writeTableFile(kiv::file_skdw, units({{"乙", "", "", ""}}));  // 甲 deleted on another page
     const QByteArray before = kivtest::fileBytes(kiv::file_skdw);
     w->t2_bgk->setCurrentCell(0, 0);
+    Q_EMIT w->t2_bgk->cellClicked(0, 0);
     type("丙");
     dialogs.yesNoAnswers << true;
     w->t2_an_xg->click();
@@ -317,15 +319,17 @@ TEST_F(BankPage, ImportWithoutAUnitNameSaysSoAndWritesNothing)
     }
 }
 
-TEST_F(BankPage, NewClearsOnlyTheFields)
+TEST_F(BankPage, NewClearsTheFieldsAndEndsTheChoice)
 {
     kiv::writeTableFile(kiv::file_skdw, units({{"甲", "1", "", ""}}));
     open();
     w->t2_bgk->setCurrentCell(0, 1);
+    Q_EMIT w->t2_bgk->cellClicked(0, 1);
     type("a", "b", "c", "d");
     w->t2_an_xz->click();
     for (QLineEdit* f : {w->t2_kk_dwmc, w->t2_kk_zh, w->t2_kk_khh, w->t2_kk_hh}) EXPECT_TRUE(f->text().isEmpty());
     EXPECT_EQ(w->focusWidget(), w->t2_kk_dwmc);
-    EXPECT_EQ(w->t2_bgk->currentRow(), 0);
+    EXPECT_EQ(w->t2_bgk->currentRow(), -1) << "the form no longer shows the row";
+    EXPECT_FALSE(w->t2_bgk->selectionModel()->hasSelection());
     EXPECT_EQ(w->t2_bgk->rowCount(), 1);
 }
