@@ -3,6 +3,7 @@
 #include "main_window/window_setup.h"
 #include "tables/kiv_w.h"
 
+#include <QCompleter>
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
@@ -130,6 +131,10 @@ void MyKiv::sz_kj()
     for (QComboBox* box : {t1_kk_cpdw, t1_kk_pjmc, t1_kk_fkdw, t1_kk_skdw}) {
         // Their lists come from the tables only: a typed name is not offered until it is stored.
         box->setInsertPolicy(QComboBox::NoInsert);
+        // A typed name stays as typed. The box's own completer matches without case, and when
+        // editing ends the box takes that match: "abc支票" became the stored "ABC支票", which
+        // is another bill with its own template, as a payer of other case is another unit.
+        box->completer()->setCaseSensitivity(Qt::CaseSensitive);
         box->installEventFilter(this);
         // The line edit made just now joined the focus ring at its very end, where Shift+Tab
         // from a page's first field would land in this box. setTabOrder() would move the

@@ -5,6 +5,7 @@
 #include "scripted_dialogs.h"
 #include "stored_templates.h"
 #include "test_paths.h"
+#include "user_input.h"
 
 #include "records/record_form.h"
 #include "records/record_view.h"
@@ -13,6 +14,7 @@
 #include "tables/table_file.h"
 #include "tables/view_rows.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -333,6 +335,54 @@ TEST_F(RecordsPage, AClickedRowFillsTheFormAndSavingItAgainIsADuplicate)
     EXPECT_EQ(w.t1_kk_fkdw->currentText(), "");
     EXPECT_EQ(w.t1_kk_je->value(), 0);
     EXPECT_EQ(w.t1_kk_bz->text(), "");
+}
+
+TEST_F(RecordsPage, ATypedNameStaysAsTypedBesideAStoredNameOfOtherCase)
+{
+    // Each name is stored in both cases: whichever the box lists first must not replace the other.
+    kivtest::storeTemplates({"ABC支票", "abc支票"});
+    kiv::writeTableFile(kiv::file_cpdw, Table::fromRows({"单位名称"}, {{"ABC出票"}, {"abc出票"}}));
+    for (const QString& file : {kiv::file_fkdw, kiv::file_skdw})
+        kiv::writeTableFile(file, Table::fromRows(kiv::UNIT_FIELDS, {{"ABC单位", "", "", ""}, {"abc单位", "", "", ""}}));
+    MyKiv& w = openPage();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    ASSERT_EQ(w.t1_kk_pjmc->count(), 2);
+    ASSERT_EQ(w.t1_kk_fkdw->count(), 2);
+
+    struct Case {
+        const char* what;
+        QString bill, drawer, unit;
+        Qt::Key leave;  // the key that ends each box's editing
+    };
+    const Case cases[] = {
+        {"lower case, Tab", "abc支票", "abc出票", "abc单位", Qt::Key_Tab},
+        {"upper case, Tab", "ABC支票", "ABC出票", "ABC单位", Qt::Key_Tab},
+        {"lower case, Enter", "abc支票", "abc出票", "abc单位", Qt::Key_Return},
+        {"units of a case not stored", "abc支票", "aBC出票", "Abc单位", Qt::Key_Tab},
+    };
+    QVector<QStringList> saved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::pair<QComboBox*, QString> typed[] = {
+            {w.t1_kk_pjmc, c.bill}, {w.t1_kk_cpdw, c.drawer}, {w.t1_kk_fkdw, c.unit}, {w.t1_kk_skdw, c.unit}};
+        for (const auto& [box, text] : typed) {
+            box->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), box);  // the box's edit hands its focus to the box
+            kivtest::typeOver(box, text);
+            QTest::keyClick(box, c.leave);
+            EXPECT_NE(QApplication::focusWidget(), box) << "the editing ended";
+            EXPECT_EQ(box->currentText(), text) << box->objectName().toStdString();
+        }
+        w.t1_kk_je->setValue(5);
+        w.t1_kk_bz->setText(c.what);
+        dialogs.shown.clear();
+        w.t1_an_bc->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已保存！"});
+        saved << QStringList{c.bill, c.drawer, today, "5.00", c.unit, c.unit, "", c.what};
+    }
+    EXPECT_EQ(stored(), saved);
 }
 
 TEST_F(RecordsPage, NewAndASuccessfulSaveEndTheChoice)
