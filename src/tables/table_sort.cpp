@@ -139,36 +139,22 @@ QVector<int> orderOfCells(const QVector<QString>& cells, bool numeric, bool asce
     return stableOrder(textKeyRanks(cells), ascending);
 }
 
-// `selection` with each row r moved to newRowOf[r]. The rows of each column span are marked
-// and read back as runs, so a large choice becomes a few ranges again, not one per row.
-QItemSelection movedSelection(const QItemSelection& selection, const std::vector<int>& newRowOf,
-                              const QAbstractItemModel* model)
+// Only a model itself may move its persistent indexes, as its own sort does. This sort moves a
+// view's contents from outside, so it names the two protected calls through a class of ours
+// that makes them public; the member pointers are the base class's own.
+struct PersistentIndexAccess : QAbstractItemModel {
+    using QAbstractItemModel::changePersistentIndexList;
+    using QAbstractItemModel::persistentIndexList;
+};
+
+QModelIndexList persistentIndexesOf(const QAbstractItemModel* model)
 {
-    const int rowCount = int(newRowOf.size());
-    QVector<QPair<int, int>> spans;
-    std::vector<std::vector<bool>> marked;
-    for (const QItemSelectionRange& range : selection) {
-        if (!range.isValid()) continue;
-        const QPair<int, int> span(range.left(), range.right());
-        int s = spans.indexOf(span);
-        if (s < 0) {
-            s = spans.size();
-            spans << span;
-            marked.emplace_back(size_t(rowCount), false);
-        }
-        for (int r = range.top(); r <= range.bottom(); ++r) marked[size_t(s)][size_t(newRowOf[size_t(r)])] = true;
-    }
-    QItemSelection moved;
-    for (int s = 0; s < spans.size(); ++s) {
-        const std::vector<bool>& rows = marked[size_t(s)];
-        for (int r = 0; r < rowCount; ++r) {
-            if (!rows[size_t(r)]) continue;
-            const int top = r;
-            while (r + 1 < rowCount && rows[size_t(r) + 1]) ++r;
-            moved.append(QItemSelectionRange(model->index(top, spans[s].first), model->index(r, spans[s].second)));
-        }
-    }
-    return moved;
+    return (model->*&PersistentIndexAccess::persistentIndexList)();
+}
+
+void changePersistentIndexes(QAbstractItemModel* model, const QModelIndexList& from, const QModelIndexList& to)
+{
+    (model->*&PersistentIndexAccess::changePersistentIndexList)(from, to);
 }
 
 // Whether an item's alignment is `wanted` (0: none set), without the general QVariant compare.
@@ -209,16 +195,16 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
     // item's assignment shares its data and involves neither the model nor its signals, where
     // moving 800,000 items through takeItem and setItem costs several times the sort. The
     // fillers of these views set only texts and alignment, and the alignment is put right
-    // below, so every cell ends as a fresh item would. The view hears of the change once.
+    // below, so every cell ends as a fresh item would. The view hears of the change at the end.
     const bool selfSorting = table->isSortingEnabled();
     if (selfSorting) table->setSortingEnabled(false);  // it also hides the indicator
     QAbstractItemModel* model = table->model();
-    // The rows stay and their contents move, so the choice would stay on the row numbers and
-    // 修改 or 删除 would take other records: it is taken along, as Qt's own sort does.
-    QItemSelectionModel* choice = table->selectionModel();
-    const bool chosen = choice->hasSelection() || choice->currentIndex().isValid();
-    const QItemSelection chosenCells = chosen ? choice->selection() : QItemSelection();
-    const QModelIndex chosenCurrent = choice->currentIndex();
+    // The rows stay and their contents move, so everything that points at a row (the selection
+    // in both its parts, the current cell, the anchor a Shift+click extends from, a dragged row
+    // height) would stay on the row numbers and 修改 or 删除 would take other records. It is
+    // taken along as Qt's own sort does: a vertical layout change moving the model's
+    // persistent indexes.
+    Q_EMIT model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QVector<int> order;
     {
         const QSignalBlocker quiet(model);
@@ -275,28 +261,16 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
             alignRow(row);
         }
     }
+    std::vector<int> newRowOf(static_cast<size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) newRowOf[size_t(order.at(r))] = r;
+    const QModelIndexList from = persistentIndexesOf(model);
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from)
+        to << (index.row() < rowCount ? model->index(newRowOf[size_t(index.row())], index.column()) : index);
+    changePersistentIndexes(model, from, to);
+    Q_EMIT model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT model->dataChanged(model->index(0, 0), model->index(rowCount - 1, columnCount - 1));
-    if (chosen) {
-        std::vector<int> newRowOf(static_cast<size_t>(rowCount));
-        for (int r = 0; r < rowCount; ++r) newRowOf[size_t(order.at(r))] = r;
-        const QModelIndex current = chosenCurrent.isValid()
-                                        ? model->index(newRowOf[size_t(chosenCurrent.row())], chosenCurrent.column())
-                                        : QModelIndex();
-        // Set through the view with no selection mode: the selection stays and a later
-        // Shift+click extends from the current record, not from the row it left. The view
-        // stays where it was scrolled, as after Qt's sort.
-        const bool autoScroll = table->hasAutoScroll();
-        const QAbstractItemView::SelectionMode mode = table->selectionMode();
-        table->setAutoScroll(false);
-        table->setSelectionMode(QAbstractItemView::NoSelection);
-        table->setCurrentIndex(current);
-        table->setSelectionMode(mode);
-        table->setAutoScroll(autoScroll);
-        // Cleared first: against an old selection Qt works out what changed range by range
-        // with every new one, seconds at tens of thousands of chosen rows.
-        choice->select(QItemSelection(), QItemSelectionModel::Clear);
-        choice->select(movedSelection(chosenCells, newRowOf, model), QItemSelectionModel::Select);
-    }
     if (selfSorting) table->setSortingEnabled(true);
 }
 

@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "stored_templates.h"
 #include "test_paths.h"
+#include "user_input.h"
 
 #include "tables/kiv_w.h"
 #include "tables/table.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -351,4 +353,92 @@ TEST_F(ViewSelection, AfterAHeaderSortTheActionsTakeTheChosenRecords)
         for (int r = 0; r < after.rowCount(); ++r) rowsAfter << after.row(r);
         EXPECT_EQ(rowsAfter, c.stored);
     }
+}
+
+namespace {
+
+// Six records told apart by their drawers, amounts falling from 甲 to 己: shown 甲 to 己 from
+// the top, and a sort by amount turns the order round.
+const QStringList kDrawers{"甲", "乙", "丙", "丁", "戊", "己"};
+
+QVector<QStringList> sixRecords()
+{
+    const QString day = QDate(QDate::currentDate().year(), 1, 1).toString("yyyy-MM-dd");
+    QVector<QStringList> rows;
+    for (int i = kDrawers.size() - 1; i >= 0; --i)  // shown last stored first
+        rows << QStringList{"进账单", kDrawers[i], day, QString::number(kDrawers.size() - i) + ".00", "付款", "收款", "货款", ""};
+    return rows;
+}
+
+QVector<QStringList> storedRecords()
+{
+    const Table t = kiv::readTableFile(kiv::file_data);
+    QVector<QStringList> rows;
+    for (int r = 0; r < t.rowCount(); ++r) rows << t.row(r);
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(ViewSelection, AfterAHeaderSortCtrlAndShiftClicksChooseAsWithoutIt)
+{
+    const QVector<QStringList> records = sixRecords();
+    for (int headerClicks : {0, 1, 2}) {
+        SCOPED_TRACE("header clicks between: " + std::to_string(headerClicks));
+        win.reset();
+        storePrintableTemplate();
+        kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
+        MyKiv& w = window();
+        w.resize(1200, 800);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.t0_an_sjlr->click();
+        QTableWidget* view = w.t1_bgk;
+        ASSERT_EQ(view->rowCount(), 6);
+        ASSERT_EQ(view->item(0, 1)->text(), "甲");
+        kivtest::clickCell(view, rowOf(view, 1, "甲"), 1);
+        kivtest::clickCell(view, rowOf(view, 1, "丙"), 1, Qt::ControlModifier);
+        for (int i = 0; i < headerClicks; ++i) mouseClickHeader(view, 3);
+        kivtest::clickCell(view, rowOf(view, 1, "戊"), 1, Qt::ShiftModifier);
+
+        QStringList chosen;
+        for (int r : kiv::selectedViewRows(view)) chosen << view->item(r, 1)->text();
+        std::sort(chosen.begin(), chosen.end(), [](const QString& a, const QString& b) {
+            return kDrawers.indexOf(a) < kDrawers.indexOf(b);
+        });
+        EXPECT_EQ(chosen, (QStringList{"甲", "丙", "丁", "戊"}));
+
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers << true;
+        w.t1_an_sc->click();
+        EXPECT_EQ(dialogs.last().text, "数据已成功删除！");
+        EXPECT_EQ(storedRecords(), (QVector<QStringList>{records[0], records[4]})) << "己 and 乙 are left";
+    }
+}
+
+TEST_F(ViewSelection, ACurrentRowWithNothingChosenGoesWithItsRecordThroughASort)
+{
+    const QVector<QStringList> records = sixRecords();
+    storePrintableTemplate();
+    kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
+    MyKiv& w = window();
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.t0_an_sjlr->click();
+    QTableWidget* view = w.t1_bgk;
+    kivtest::clickCell(view, rowOf(view, 1, "乙"), 1);  // fills the form
+    kivtest::clickCell(view, rowOf(view, 1, "乙"), 1, Qt::ControlModifier);
+    ASSERT_FALSE(view->selectionModel()->hasSelection());
+    mouseClickHeader(view, 3);
+    ASSERT_EQ(view->item(view->currentRow(), 1)->text(), "乙");
+
+    kivtest::typeOver(w.t1_kk_bz, "改");
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers << true;
+    w.t1_an_xg->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"数据已修改！"});
+    QVector<QStringList> expected = records;
+    expected[4][7] = "改";  // 乙
+    EXPECT_EQ(storedRecords(), expected);
 }

@@ -251,12 +251,13 @@ TEST(XskSort, RowsChosenTogetherAfterTheSortAreOneRange)
     ASSERT_EQ(t->selectionModel()->selection().size(), 500);
     int counter = 0;
     kiv::xsk_sort(t.get(), {0}, 0, counter, false);
+    // The rows chosen before the last click are one range, the last click's row one more.
     const QItemSelection after = t->selectionModel()->selection();
-    ASSERT_EQ(after.size(), 1);
-    EXPECT_EQ(after.first().top(), 0);
-    EXPECT_EQ(after.first().bottom(), 499);
-    EXPECT_EQ(after.first().left(), 0);
-    EXPECT_EQ(after.first().right(), 1);
+    EXPECT_LE(after.size(), 2);
+    QItemSelection whole;
+    whole.select(t->model()->index(0, 0), t->model()->index(499, 1));
+    EXPECT_EQ(after.indexes().size(), whole.indexes().size());
+    for (const QModelIndex& i : whole.indexes()) EXPECT_TRUE(t->selectionModel()->isSelected(i)) << i.row();
     EXPECT_EQ(columnTexts(*t, 0).mid(0, 500).count("0"), 500) << "the chosen records";
 }
 
@@ -277,6 +278,54 @@ TEST(XskSort, AShiftClickAfterASortExtendsFromTheChosenRecord)
     click(4, Qt::ShiftModifier);
     EXPECT_EQ(chosenLabels(*t), (QStringList{"c", "d", "e"}));
     EXPECT_EQ(t->currentRow(), 4);
+}
+
+TEST(XskSort, CtrlAndShiftClicksChooseAfterASortAsWithoutIt)
+{
+    // The keys run against the labels, so every sort turns the order round: the rows between
+    // two records are the same records in either order, and a Shift+click must take them.
+    const QVector<QStringList> rows{{"6", "a"}, {"5", "b"}, {"4", "c"}, {"3", "d"}, {"2", "e"}, {"1", "f"}};
+    struct Click {
+        QString label;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    struct Case {
+        const char* what;
+        QVector<Click> clicks;
+        QStringList chosen;
+    };
+    const Case cases[] = {
+        {"click, Ctrl+click, Shift+click", {{"a", none}, {"c", ctrl}, {"e", shift}}, {"a", "c", "d", "e"}},
+        {"Ctrl+clicks, then Shift+click", {{"b", none}, {"d", ctrl}, {"f", ctrl}, {"e", shift}}, {"b", "d", "e", "f"}},
+        {"a Shift+click replaces the last Shift range", {{"a", none}, {"e", shift}, {"c", shift}}, {"a", "b", "c"}},
+        {"Ctrl+click takes a row out, Shift+click goes on from it",
+         {{"a", none}, {"d", shift}, {"b", ctrl}, {"c", shift}},
+         {"a", "b", "c", "d"}},
+        {"the only chosen row Ctrl+clicked away", {{"c", none}, {"c", ctrl}, {"e", shift}}, {"c", "d", "e"}},
+        {"Ctrl+Shift+click adds a range", {{"a", none}, {"c", ctrl}, {"e", ctrl | shift}}, {"a", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        // -1: no sort; otherwise a sort just before that click.
+        for (int sortBefore = -1; sortBefore < c.clicks.size(); ++sortBefore) {
+            if (sortBefore == 0) continue;
+            SCOPED_TRACE(std::string(c.what) + ", sort before click " + std::to_string(sortBefore));
+            auto t = tableOf(rows, 2);
+            t->setSelectionBehavior(QAbstractItemView::SelectRows);
+            t->resize(400, 400);
+            t->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(t.get()));
+            int counter = 0;
+            for (int i = 0; i < c.clicks.size(); ++i) {
+                if (i == sortBefore) kiv::xsk_sort(t.get(), {0}, 0, counter, false);
+                const int row = int(columnTexts(*t, 1).indexOf(c.clicks[i].label));
+                QTest::mouseClick(t->viewport(), Qt::LeftButton, c.clicks[i].modifiers,
+                                  t->visualRect(t->model()->index(row, 1)).center());
+            }
+            EXPECT_EQ(chosenLabels(*t), c.chosen);
+            EXPECT_EQ(t->item(t->currentRow(), 1)->text(), c.clicks.last().label);
+        }
+    }
 }
 
 TEST(XskSort, EmptyTableOnlyCountsAndMissingItemsReadAsEmpty)
