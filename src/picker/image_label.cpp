@@ -52,6 +52,13 @@ void ImageLabel::add_coord(const QString& field_name, int x, int y)
     update_display();
 }
 
+void ImageLabel::remove_coord(int index)
+{
+    if (index < 0 || index >= coords.size()) return;
+    coords.remove(index);
+    update_display();
+}
+
 void ImageLabel::clear_coords()
 {
     coords.clear();

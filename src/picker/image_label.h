@@ -29,6 +29,8 @@ public:
     void setPixmap(const QPixmap& pixmap);
     void update_display();
     void add_coord(const QString& field_name, int x, int y);
+    // Drops the marker at `index` of `coords`, if there is one, and redraws.
+    void remove_coord(int index);
     void clear_coords();
 
 Q_SIGNALS:

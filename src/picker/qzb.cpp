@@ -181,14 +181,19 @@ void Qzb::on_text_changed(const QString& text)
 void Qzb::on_image_clicked(int x, int y)
 {
     kiv::guarded(this, [&] {
+        // By place, not by name: an earlier pick of the same point has the same name.
+        const int mark = image_label->coords.size();
         image_label->add_coord(QStringLiteral("temp_%1_%2").arg(x).arg(y), x, y);
         QApplication::processEvents();
         const auto field = kiv::UserDialogs::current().getItem(
             this, QStringLiteral("选择字段"),
             QStringLiteral("点击坐标: (%1, %2)\n请选择对应的字段:").arg(x).arg(y), fields.mid(1), 0);
-        if (!field || field->isEmpty()) return;
-        QLineEdit* edit = input(*field);
-        if (!edit) return;
+        QLineEdit* edit = field && !field->isEmpty() ? input(*field) : nullptr;
+        if (!edit) {
+            // A point no field holds must not look picked.
+            image_label->remove_coord(mark);
+            return;
+        }
         const QString group = QStringLiteral("%1,%2").arg(x).arg(y);
         const QString old = edit->text();
         edit->setText(old.isEmpty() ? group : old + QLatin1Char('|') + group);

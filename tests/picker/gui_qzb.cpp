@@ -247,7 +247,7 @@ TEST_F(Picker, AClickOnTheImageAsksForItsFieldAndAppendsThePoint)
 
     clickAt(10, 10);  // cancelled
     EXPECT_EQ(text("出票单位"), "120,45|250,45");
-    ASSERT_EQ(view->coords.size(), 3);
+    ASSERT_EQ(view->coords.size(), 2);
     EXPECT_EQ(view->coords[0].name, "temp_120_45");
 
     // A text of spaces counts as a text.
@@ -255,6 +255,66 @@ TEST_F(Picker, AClickOnTheImageAsksForItsFieldAndAppendsThePoint)
     dialogs.itemAnswers << "备注";
     clickAt(5, 6);
     EXPECT_EQ(text("备注"), " |5,6");
+}
+
+// Red pixels the view shows in the box of the marker of image point (x, y): its dot and
+// its text.
+int redInMarkerBox(ImageLabel& view, int x, int y)
+{
+    const QImage shown = view.grab().toImage();
+    const QPoint at = view.offset + QPoint(int(x * view.scale_factor), int(y * view.scale_factor));
+    int red = 0;
+    for (int px = at.x(); px < at.x() + 60; ++px)
+        for (int py = at.y(); py < at.y() + 18; ++py) {
+            const QColor c = shown.pixelColor(px, py);
+            red += c.red() > 200 && c.green() < 150;
+        }
+    return red;
+}
+
+TEST_F(Picker, AClickKeepsItsMarkOnlyWhenItsFieldIsChosen)
+{
+    importScan();
+    qzb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qzb));
+    ImageLabel* view = qzb.image_label;
+    struct Case {
+        const char* what;
+        QPoint at;
+        const char* answer;  // "" cancels
+        QVector<QPoint> marks;
+    };
+    const Case cases[] = {
+        {"confirmed", {120, 45}, "出票单位", {{120, 45}}},
+        {"cancelled", {250, 45}, "", {{120, 45}}},
+        {"cancelled on a confirmed point", {120, 45}, "", {{120, 45}}},
+        {"confirmed where one was cancelled", {250, 45}, "备注", {{120, 45}, {250, 45}}},
+        {"cancelled after two", {30, 150}, "", {{120, 45}, {250, 45}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int redWhileAsked = 0;
+        dialogs.onShow = [&](const ShownBox&) { redWhileAsked = redInMarkerBox(*view, c.at.x(), c.at.y()); };
+        dialogs.itemAnswers << QString::fromUtf8(c.answer);
+        const int asked = dialogs.shown.size();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                          view->offset + QPoint(int(std::ceil(c.at.x() * view->scale_factor)),
+                                                int(std::ceil(c.at.y() * view->scale_factor))));
+        ASSERT_EQ(dialogs.shown.size(), asked + 1);
+        EXPECT_GT(redWhileAsked, 10) << "the point is marked while its field is asked";
+
+        QStringList held, wanted;
+        for (const ImageLabel::Marker& m : view->coords) held << QStringLiteral("%1,%2").arg(m.x).arg(m.y);
+        for (const QPoint p : c.marks) wanted << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+        EXPECT_EQ(held, wanted);
+        for (const QPoint p : {QPoint(120, 45), QPoint(250, 45), QPoint(30, 150)}) {
+            SCOPED_TRACE(p.x());
+            if (c.marks.contains(p)) EXPECT_GT(redInMarkerBox(*view, p.x(), p.y()), 10);
+            else EXPECT_EQ(redInMarkerBox(*view, p.x(), p.y()), 0);
+        }
+    }
+    EXPECT_EQ(text("出票单位"), "120,45");
+    EXPECT_EQ(text("备注"), "250,45");
 }
 
 TEST_F(Picker, NothingToSaveWithoutAPointOrABillName)

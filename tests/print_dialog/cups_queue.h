@@ -1,9 +1,11 @@
 #pragma once
 // The test CUPS queue (scripts/cups_setup.sh) and how its re-rendered output is compared
 // with the same job printed into a file.
+#include "job_pdf.h"
 #include "pdf_words.h"
 #include "platform/printing_qt.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -67,18 +69,16 @@ inline QueueJob waitForJobToEnd(const QString& title, int seconds)
     return job;
 }
 
-// The PDF cups-pdf wrote for the job sent under `title`: the one file named by the job's id
-// ("<title>-job_<id>.pdf", or "job_<id>-<title>.pdf"). Whatever else is printed on the queue
-// meanwhile, and whatever files an earlier job of the same id left, this is the job's own.
-// cups-pdf writes the file in place, so it is read only once CUPS says the job completed.
-// Empty when the job did not complete within `seconds`.
-inline QString waitForJobPdf(const QString& title, int seconds)
+// The PDF cups-pdf wrote for the job sent under `title` after `submitted` (noted before the
+// job was sent): the file named by the job's id and written since (jobPdfWrittenSince).
+// Whatever else is printed on the queue meanwhile, and whatever files an earlier job of the
+// same id left, this is the job's own. cups-pdf writes the file in place, so it is looked for
+// only once CUPS says the job completed. Empty when the job did not complete within `seconds`.
+inline QString waitForJobPdf(const QString& title, const QDateTime& submitted, int seconds)
 {
     const QueueJob job = waitForJobToEnd(title, seconds);
     if (job.id == 0 || job.state != IPP_JSTATE_COMPLETED) return QString();
-    const QStringList names = QDir(kOutDir).entryList(
-        {QStringLiteral("*-job_%1.pdf").arg(job.id), QStringLiteral("job_%1-*.pdf").arg(job.id)}, QDir::Files);
-    return names.size() == 1 ? QDir(kOutDir).filePath(names.first()) : QString();
+    return jobPdfWrittenSince(kOutDir, job.id, submitted);
 }
 
 // The ink of `word` and `marginPt` around it lies where it lies on the file's page.

@@ -11,6 +11,7 @@
 #include "tables/error.h"
 #include "test_paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -136,9 +137,10 @@ TEST_F(CupsQueue, TextsLandWhereTheFileModePutsThem)
     ASSERT_EQ(printThroughDialog(QStringLiteral("文件"), false, dialogs, true), QStringList{"打印完成！"});
     PrinterSystem::install(&printers);
 
+    const QDateTime submitted = QDateTime::currentDateTimeUtc();
     ASSERT_EQ(printThroughDialog(kQueue, false, dialogs, true), QStringList{"打印完成！"});
     ASSERT_EQ(printers.titles().size(), 1);
-    const QString out = waitForJobPdf(printers.titles().last(), 60);
+    const QString out = waitForJobPdf(printers.titles().last(), submitted, 60);
     ASSERT_FALSE(out.isEmpty()) << "the queue wrote no PDF for the job into " << kOutDir.toStdString();
 
     const QVector<PdfPage> words = pdfWords(reference);
@@ -166,9 +168,10 @@ TEST_F(CupsQueue, TwoRecordsComeOutAsTwoPagesInTheChosenOrientation)
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
         SCOPED_TRACE(c.zong ? "纵向" : "横向");
+        const QDateTime submitted = QDateTime::currentDateTimeUtc();
         ASSERT_EQ(printThroughDialog(kQueue, c.zong, dialogs), QStringList{"打印完成！"});
         ASSERT_FALSE(printers.titles().isEmpty());
-        const QString out = waitForJobPdf(printers.titles().last(), 60);
+        const QString out = waitForJobPdf(printers.titles().last(), submitted, 60);
         ASSERT_FALSE(out.isEmpty()) << "the queue wrote no PDF for the job into " << kOutDir.toStdString();
         EXPECT_EQ(pdfInfoField(out, "Pages"), "2");
         const QImage page = renderPage(out, 1, 30, work.file("page"));
@@ -191,9 +194,10 @@ TEST_F(CupsQueue, AJobThatFailsAfterAPageSendsNothing)
 
     // A whole job after it: once its output is there, the failed one would be too.
     PrinterSystem::install(&printers);
+    const QDateTime submitted = QDateTime::currentDateTimeUtc();
     ASSERT_EQ(printThroughDialog(kQueue, false, dialogs), QStringList{"打印完成！"});
     ASSERT_EQ(printers.titles().size(), 1);
-    const QString whole = waitForJobPdf(printers.titles().first(), 60);
+    const QString whole = waitForJobPdf(printers.titles().first(), submitted, 60);
     ASSERT_FALSE(whole.isEmpty()) << "the queue wrote no PDF for the whole job into " << kOutDir.toStdString();
     EXPECT_EQ(pdfInfoField(whole, QStringLiteral("Pages")), "2");
     EXPECT_EQ(queueJobTitled(failing.titles().first()).id, 0) << "the failed document reached the queue";
@@ -221,10 +225,11 @@ TEST_F(CupsQueue, AJobTheServerDoesNotTakeFailsWithItsReasonAndLeavesNoSpoolFile
     ASSERT_EQ(gone.titles().size(), 1);
 
     PrinterSystem::install(&printers);
+    const QDateTime submitted = QDateTime::currentDateTimeUtc();
     ASSERT_EQ(printThroughDialog(kQueue, false, dialogs), QStringList{"打印完成！"});
     EXPECT_TRUE(QDir(spool).isEmpty()) << "a printed job leaves its spool file behind";
     // The queue takes jobs in order: once the second is out, the first would be too.
     ASSERT_EQ(printers.titles().size(), 1);
-    EXPECT_FALSE(waitForJobPdf(printers.titles().first(), 60).isEmpty()) << "the second job wrote no PDF";
+    EXPECT_FALSE(waitForJobPdf(printers.titles().first(), submitted, 60).isEmpty()) << "the second job wrote no PDF";
     EXPECT_EQ(queueJobTitled(gone.titles().first()).id, 0) << "the job the server did not take is on the queue";
 }

@@ -377,3 +377,37 @@ TEST(Launch, WithoutADisplayOneLineSaysWhyAndTheStatusIs1)
         }
     }
 }
+
+// Qt's messages from making the application object are held back in case Qt cannot start;
+// when it starts they are said after all, by Qt's own handler and as what they were. An
+// unknown style is one that Qt warns of while the application object is made.
+TEST(Launch, WhatQtSaidWhileStartingIsSaidOnceItStarted)
+{
+    QTemporaryDir dir;
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("nosuchstyle"));
+    // The process that says it: the splash says the same.
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{pid} %{type}: %{message}"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(dir.path());
+    run.start(QStringLiteral(KIVARO_BINARY), QStringList());
+    ASSERT_TRUE(run.waitForStarted(5000));
+    const QByteArray line = QByteArray::number(run.processId()) +
+                            " warning: QApplication: invalid style override 'nosuchstyle' passed, ignoring it.";
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000 && !err.contains(line) && run.state() == QProcess::Running) {
+        run.waitForReadyRead(100);
+        err += run.readAllStandardError();
+    }
+    EXPECT_TRUE(err.contains(line)) << err.toStdString();
+    const qint64 mainPid = run.processId();
+    run.kill();
+    run.waitForFinished(5000);
+    // The splash ends itself once its main process is gone.
+    while (clock.elapsed() < 20000 && splashesOf(mainPid) > 0) QThread::msleep(20);
+    EXPECT_EQ(splashesOf(mainPid), 0) << "the splash stayed";
+}

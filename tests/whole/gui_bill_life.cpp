@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -155,10 +156,11 @@ protected:
         // The job is found on the queue by a title of its own, whatever else the queue prints.
         SystemPrinters queue;
         kiv::PrinterSystem::install(&queue);
+        const QDateTime submitted = QDateTime::currentDateTimeUtc();
         EXPECT_EQ(printSelection(kQueue), job.table) << "the same printer scale gives the same table";
         kiv::PrinterSystem::install(nullptr);
         EXPECT_EQ(queue.titles().size(), 1);
-        if (!queue.titles().isEmpty()) job.queued = waitForJobPdf(queue.titles().last(), 60);
+        if (!queue.titles().isEmpty()) job.queued = waitForJobPdf(queue.titles().last(), submitted, 60);
         EXPECT_FALSE(job.queued.isEmpty()) << "the queue wrote no PDF into " << kOutDir.toStdString();
         return job;
     }
