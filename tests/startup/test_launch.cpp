@@ -138,6 +138,19 @@ void expectSplashThenMainWindowThenSplashGone(const QTemporaryDir& dir)
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+// What the process writes to stderr until `line` is among it, it ends, or 15 s have passed.
+QByteArray stderrUntil(QProcess& run, const QByteArray& line)
+{
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000 && !err.contains(line) && run.state() == QProcess::Running) {
+        run.waitForReadyRead(100);
+        err += run.readAllStandardError();
+    }
+    return err;
+}
+
 void writeRecords(const QString& path, int count)
 {
     kiv::Table t(kiv::RECORD_FIELDS);
@@ -277,13 +290,7 @@ TEST(Launch, DataFolderFailureNamesTheFolderAndEndsWith1WithOrWithoutADisplay)
 
         const QByteArray line =
             QStringLiteral("Kivaro: 无法创建数据文件夹“%1/data”：").arg(folder).toUtf8();
-        QByteArray err;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 15000 && !err.contains(line) && run.state() == QProcess::Running) {
-            run.waitForReadyRead(100);
-            err += run.readAllStandardError();
-        }
+        QByteArray err = stderrUntil(run, line);
         if (c.boxShown) {
             // The box waits for the user; nothing else keeps the process alive.
             run.waitForFinished(1500);
@@ -396,18 +403,14 @@ TEST(Launch, WhatQtSaidWhileStartingIsSaidOnceItStarted)
     ASSERT_TRUE(run.waitForStarted(5000));
     const QByteArray line = QByteArray::number(run.processId()) +
                             " warning: QApplication: invalid style override 'nosuchstyle' passed, ignoring it.";
-    QByteArray err;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000 && !err.contains(line) && run.state() == QProcess::Running) {
-        run.waitForReadyRead(100);
-        err += run.readAllStandardError();
-    }
+    const QByteArray err = stderrUntil(run, line);
     EXPECT_TRUE(err.contains(line)) << err.toStdString();
     const qint64 mainPid = run.processId();
     run.kill();
     run.waitForFinished(5000);
     // The splash ends itself once its main process is gone.
-    while (clock.elapsed() < 20000 && splashesOf(mainPid) > 0) QThread::msleep(20);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && splashesOf(mainPid) > 0) QThread::msleep(20);
     EXPECT_EQ(splashesOf(mainPid), 0) << "the splash stayed";
 }

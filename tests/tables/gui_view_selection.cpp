@@ -111,6 +111,20 @@ protected:
         EXPECT_TRUE(kivtest::fileBytes(kiv::file_data) == stored) << "the records file changed";
     }
 
+    // A new window shown, as real clicks need, on the records page with `records` stored.
+    MyKiv& shownRecordsPage(const QVector<QStringList>& records)
+    {
+        win.reset();
+        storePrintableTemplate();
+        kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
+        MyKiv& w = window();
+        w.resize(1200, 800);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.t0_an_sjlr->click();
+        return w;
+    }
+
     kivtest::ScopedWorkDir work;
     kivtest::ScriptedDialogs dialogs;
     std::unique_ptr<MyKiv> win;
@@ -385,14 +399,7 @@ TEST_F(ViewSelection, AfterAHeaderSortCtrlAndShiftClicksChooseAsWithoutIt)
     const QVector<QStringList> records = sixRecords();
     for (int headerClicks : {0, 1, 2}) {
         SCOPED_TRACE("header clicks between: " + std::to_string(headerClicks));
-        win.reset();
-        storePrintableTemplate();
-        kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
-        MyKiv& w = window();
-        w.resize(1200, 800);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.t0_an_sjlr->click();
+        MyKiv& w = shownRecordsPage(records);
         QTableWidget* view = w.t1_bgk;
         ASSERT_EQ(view->rowCount(), 6);
         ASSERT_EQ(view->item(0, 1)->text(), "甲");
@@ -419,13 +426,7 @@ TEST_F(ViewSelection, AfterAHeaderSortCtrlAndShiftClicksChooseAsWithoutIt)
 TEST_F(ViewSelection, ACurrentRowWithNothingChosenGoesWithItsRecordThroughASort)
 {
     const QVector<QStringList> records = sixRecords();
-    storePrintableTemplate();
-    kiv::writeTableFile(kiv::file_data, Table::fromRows(kiv::RECORD_FIELDS, records));
-    MyKiv& w = window();
-    w.resize(1200, 800);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.t0_an_sjlr->click();
+    MyKiv& w = shownRecordsPage(records);
     QTableWidget* view = w.t1_bgk;
     kivtest::clickCell(view, rowOf(view, 1, "乙"), 1);  // fills the form
     kivtest::clickCell(view, rowOf(view, 1, "乙"), 1, Qt::ControlModifier);
