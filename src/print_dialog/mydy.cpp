@@ -4,6 +4,7 @@
 #include "platform/printing.h"
 #include "platform/user_dialogs.h"
 #include "print_dialog/print_settings.h"
+#include "print_dialog/template_margins.h"
 #include "tables/error.h"
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
@@ -237,4 +238,11 @@ void MyDy::save_default_settings(const QString& printer_name, const QString& fon
     std::optional<Table> stored;
     if (QFile::exists(file_mrsz)) stored = readTableFile(file_mrsz);
     writeTableFile(file_mrsz, defaultsTableWith(stored, s));
+}
+
+void MyDy::save_template_margins()
+{
+    if (!dy_fxk_bcbj->isChecked()) return;
+    const Table stored = readTableFile(file_zfzb);
+    writeTableFile(file_zfzb, templatesWithMargin(stored, raw_data.pj_name, dy_kk_zbj->value(), dy_kk_sbj->value()));
 }

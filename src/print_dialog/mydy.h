@@ -29,6 +29,10 @@ public:
     // Stores printer, face, size and orientation as the defaults when 默认设置 is ticked.
     // Throws kiv::Error when the defaults table cannot be read or written.
     void save_default_settings(const QString& printer_name, const QString& font_ys);
+    // Stores the two margin boxes as the bill template's "整体边距" when 保存边距 is ticked, so
+    // the next dialog for the bill starts from them. Throws kiv::Error when the template table
+    // cannot be read or written or no longer holds the bill; the file then stays as it was.
+    void save_template_margins();
     int get_printer_orientation() const;
     // Device pixels per hundredth of an inch of the chosen printer, cached per printer name;
     // 2.0 when the printer cannot be queried.

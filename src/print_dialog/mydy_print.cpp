@@ -109,6 +109,11 @@ void MyDy::do_print(const PrintTable& df_print)
         afterwards << QStringLiteral("打印完成，但默认设置未能保存:\n") + describeException(std::current_exception());
     }
     try {
+        save_template_margins();
+    } catch (...) {
+        afterwards << QStringLiteral("打印完成，但边距未能保存:\n") + describeException(std::current_exception());
+    }
+    try {
         job.release();
     } catch (...) {
         afterwards << QStringLiteral("打印完成，但打印机未能正常释放:\n") + describeException(std::current_exception());

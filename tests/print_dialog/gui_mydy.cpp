@@ -1,19 +1,25 @@
+#include "main_window/mykiv.h"
 #include "print_dialog/mydy.h"
 #include "print_dialog/print_settings.h"
+#include "file_size_limit.h"
 #include "recording_printer.h"
 #include "scripted_dialogs.h"
 #include "tables/kiv_w.h"
 #include "tables/table_file.h"
 #include "test_paths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace kiv;
 using kivtest::RecordingPrinter;
@@ -737,4 +743,210 @@ TEST_F(PrintDialog, ReleaseFailingAfterAFailedJobGivesAFurtherBox)
     dy->dy_dy_an->click();
     ASSERT_EQ(dialogs.messageTexts(), (QStringList{"打印失败:\nstartDoc 失败", "打印失败:\ndeleteDC 失败"}));
     EXPECT_EQ(printer.count("closePrinter"), 2);  // after the scale query and after the job
+}
+
+// ---- keeping the margins (保存边距) ---------------------------------------------------------
+
+namespace {
+
+// A template as the template page stores it, in all its columns.
+QStringList templateRow(const QString& bill, const QString& margin)
+{
+    QStringList row;
+    for (const QString& f : TEMPLATE_FIELDS) {
+        if (f == QStringLiteral("票据名称")) row << bill;
+        else if (f == QStringLiteral("金额栏数")) row << QStringLiteral("6");
+        else if (f == QStringLiteral("整体边距")) row << margin;
+        else if (f == QStringLiteral("出票单位")) row << QStringLiteral("100,50");
+        else if (f == QStringLiteral("金额")) row << QStringLiteral("300,150");
+        else row << QString();
+    }
+    return row;
+}
+
+// 转账支票, then 进账单 with `margin`, in the given column order.
+Table twoTemplates(const QString& margin, const QStringList& order = TEMPLATE_FIELDS)
+{
+    return Table::fromRows(TEMPLATE_FIELDS,
+                           {templateRow(QStringLiteral("转账支票"), QStringLiteral("15,25")),
+                            templateRow(QStringLiteral("进账单"), margin)})
+        .selectColumns(order);
+}
+
+QStringList dataFolder()
+{
+    return QDir(QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The dialog of 进账单 with the margins 30 and 20, 保存边距 as given.
+std::unique_ptr<MyDy> openWithMargins(bool keep, PrintData data = billData())
+{
+    auto dy = std::make_unique<MyDy>(nullptr, nullptr, std::move(data));
+    dy->dy_kk_zbj->setValue(30);
+    dy->dy_kk_sbj->setValue(20);
+    dy->dy_fxk_bcbj->setChecked(keep);
+    return dy;
+}
+
+}  // namespace
+
+TEST_F(PrintDialog, TickedMarginsBecomeTheBillsTemplateMarginAfterTheJob)
+{
+    const QStringList reversed(TEMPLATE_FIELDS.rbegin(), TEMPLATE_FIELDS.rend());
+    for (const QStringList& order : {TEMPLATE_FIELDS, reversed}) {
+        SCOPED_TRACE(order.first().toStdString() + " first");
+        writeTableFile(file_zfzb, twoTemplates(QStringLiteral("0,0"), order));
+        const QByteArray before = kivtest::fileBytes(file_zfzb);
+        auto dy = openWithMargins(true);
+        dy->dy_fxk_mrsz->setChecked(true);
+        bool unchangedAtEndDoc = false;
+        printer.onCall = [&](const QString& call) {
+            if (call == "endDoc") unchangedAtEndDoc = kivtest::fileBytes(file_zfzb) == before;
+        };
+        dialogs.shown.clear();
+        dy->dy_dy_an->click();
+        printer.onCall = nullptr;
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
+        EXPECT_TRUE(unchangedAtEndDoc);
+        // Every cell of every row as it was, in the stored column order, but 进账单's margin.
+        EXPECT_TRUE(readTableFile(file_zfzb) == twoTemplates(QStringLiteral("30,20"), order));
+        EXPECT_EQ(readTableFile(file_mrsz).row(0), (QStringList{"打印机A", "宋体", "16", "横向"}));
+        EXPECT_EQ(dataFolder().size(), 3) << dataFolder().join(" ").toStdString();  // faces, defaults, templates
+    }
+}
+
+TEST_F(PrintDialog, MarginsStayAsStoredUnlessATickedJobEnds)
+{
+    struct Case {
+        const char* what;
+        bool keep;
+        int records;
+        QSet<QString> failing;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"not ticked", false, 2, {}, "打印完成！"},
+        {"a page fails", true, 2, {"startPage"}, "打印失败:\nstartPage 失败"},
+        {"the printer refuses the job", true, 2, {"openPrinter"}, "打印失败:\nopenPrinter 失败"},
+        {"nothing to print", true, 0, {}, "计算打印数据失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTableFile(file_zfzb, twoTemplates(QStringLiteral("0,0")));
+        const QByteArray before = kivtest::fileBytes(file_zfzb);
+        auto dy = openWithMargins(c.keep, billData(c.records));
+        printer.failing = c.failing;
+        dialogs.shown.clear();
+        dy->dy_dy_an->click();
+        printer.failing.clear();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(kivtest::fileBytes(file_zfzb), before);
+    }
+}
+
+TEST_F(PrintDialog, MarginsThatCannotBeKeptAreNamedAndThePrintStillCounts)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool diskFull;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the bill's template is gone",
+         [] { writeTableFile(file_zfzb, twoTemplates(QStringLiteral("0,0")).filtered([](int r) { return r == 0; })); },
+         false, "坐标数据中已没有“进账单”"},
+        {"the file is damaged",
+         [] {
+             QFile f(file_zfzb);
+             f.open(QIODevice::WriteOnly);
+             f.write("not a table");
+         },
+         false, "data/zfzb.feather"},
+        {"there is no file", [] { QFile::remove(file_zfzb); }, false, "文件不存在"},
+        {"the file cannot be written", [] { writeTableFile(file_zfzb, twoTemplates(QStringLiteral("0,0"))); }, true,
+         "data/zfzb.feather"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const std::optional<QByteArray> before =
+            QFile::exists(file_zfzb) ? std::optional<QByteArray>(kivtest::fileBytes(file_zfzb)) : std::nullopt;
+        auto dy = openWithMargins(true);
+        const QStringList files = dataFolder();
+        dialogs.shown.clear();
+        printer.log.clear();
+        {
+            std::optional<kivtest::FileSizeLimit> full;
+            if (c.diskFull) full.emplace(100);
+            dy->dy_dy_an->click();
+        }
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.last().icon, UserDialogs::Icon::Warning);
+        EXPECT_EQ(dialogs.last().title, "提示");
+        const QString text = dialogs.last().text;
+        EXPECT_TRUE(text.startsWith("打印完成，但边距未能保存:\n") && text.contains(QString::fromUtf8(c.reason)))
+            << text.toStdString();
+        EXPECT_EQ(printer.count("endDoc"), 1);
+        if (before)
+            EXPECT_EQ(kivtest::fileBytes(file_zfzb), *before);
+        else
+            EXPECT_FALSE(QFile::exists(file_zfzb));
+        EXPECT_EQ(dataFolder(), files);  // no half-written file left behind
+    }
+}
+
+// The main window's print command builds each dialog from the stored template.
+TEST_F(PrintDialog, NextDialogFromThePrintCommandStartsFromTheKeptMargins)
+{
+    struct Case {
+        bool keep;
+        int zbj, sbj;
+        const char* stored;
+    };
+    const Case cases[] = {{true, 30, 20, "30,20"}, {false, 10, 20, "10,20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep ? "ticked" : "not ticked");
+        writeTableFile(file_zfzb, twoTemplates(QStringLiteral("10,20")));
+        MyKiv w;
+        w.t1_bgk->setColumnCount(RECORD_FIELDS.size());
+        w.t1_bgk->setHorizontalHeaderLabels(RECORD_FIELDS);
+        w.t1_bgk->setRowCount(1);
+        const QStringList record{"进账单", "出票甲", "2024-05-06", "1,234.56", "付款乙|6222|工行|1021", "收款丙", "货款", ""};
+        for (int col = 0; col < record.size(); ++col) w.t1_bgk->setItem(0, col, new QTableWidgetItem(record[col]));
+        w.t1_bgk->selectionModel()->select(w.t1_bgk->model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        dialogs.shown.clear();
+        w.t1_an_dy->click();
+        auto* first = qobject_cast<MyDy*>(w.dy_window.data());
+        ASSERT_NE(first, nullptr) << dialogs.messageTexts().join("\n").toStdString();
+        EXPECT_EQ(first->dy_kk_zbj->value(), 10);
+        first->dy_kk_zbj->setValue(30);
+        first->dy_kk_sbj->setValue(20);
+        first->dy_fxk_bcbj->setChecked(c.keep);
+        first->dy_fxk_mrsz->setChecked(true);
+        first->dy_dy_an->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"打印完成！"});
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w.dy_window.isNull());
+
+        w.t1_an_dy->click();
+        auto* next = qobject_cast<MyDy*>(w.dy_window.data());
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->dy_kk_zbj->value(), c.zbj);
+        EXPECT_EQ(next->dy_kk_sbj->value(), c.sbj);
+        next->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The template page shows the stored margin once it loads the file.
+        w.t0_an_zfzb->click();
+        const int margin = TEMPLATE_FIELDS.indexOf(QStringLiteral("整体边距"));
+        ASSERT_EQ(w.t4_bgk->rowCount(), 2);
+        ASSERT_EQ(w.t4_bgk->horizontalHeaderItem(margin)->text(), "整体边距");
+        EXPECT_EQ(w.t4_bgk->item(1, 0)->text(), "进账单");
+        EXPECT_EQ(w.t4_bgk->item(1, margin)->text(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(w.t4_bgk->item(0, margin)->text(), "15,25");
+    }
 }
