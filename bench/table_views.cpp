@@ -94,10 +94,14 @@ void BM_SortByTextColumnWithRowsChosen(benchmark::State& state)
     QTableWidget view;
     loadRecords(&view);
     view.setCurrentCell(1, 0);
-    QItemSelection chosen;
-    for (int r = 0; r < view.rowCount(); r += 3)
-        chosen.select(view.model()->index(r, 0), view.model()->index(r, view.columnCount() - 1));
-    view.selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    {
+        // Gone once chosen, as in the program: a selection's ranges are persistent indexes,
+        // which every sort moves.
+        QItemSelection chosen;
+        for (int r = 0; r < view.rowCount(); r += 3)
+            chosen.select(view.model()->index(r, 0), view.model()->index(r, view.columnCount() - 1));
+        view.selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    }
     int counter = 0;
     kiv::xsk_sort(&view, {3}, 1, counter, true);
     for (auto _ : state) {

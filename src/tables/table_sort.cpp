@@ -139,6 +139,95 @@ QVector<int> orderOfCells(const QVector<QString>& cells, bool numeric, bool asce
     return stableOrder(textKeyRanks(cells), ascending);
 }
 
+// A rectangle of cells by plain numbers: a selection's own ranges hold persistent indexes,
+// which the layout change would move corner by corner.
+struct CellSpan {
+    int top, bottom, left, right;
+};
+using CellSpans = QVector<CellSpan>;
+
+CellSpans spansOf(const QItemSelection& selection)
+{
+    CellSpans spans;
+    spans.reserve(selection.size());
+    for (const QItemSelectionRange& range : selection)
+        if (range.isValid()) spans.append({range.top(), range.bottom(), range.left(), range.right()});
+    return spans;
+}
+
+// `spans` with each row r moved to newRowOf[r]. The rows of each column span are marked and
+// read back as runs, so a large choice becomes a few ranges again, not one per row.
+QItemSelection movedSelection(const CellSpans& spans, const std::vector<int>& newRowOf,
+                              const QAbstractItemModel* model)
+{
+    const int rowCount = int(newRowOf.size());
+    QVector<QPair<int, int>> columns;
+    std::vector<std::vector<bool>> marked;
+    for (const CellSpan& span : spans) {
+        const QPair<int, int> across(span.left, span.right);
+        int s = columns.indexOf(across);
+        if (s < 0) {
+            s = columns.size();
+            columns << across;
+            marked.emplace_back(size_t(rowCount), false);
+        }
+        for (int r = span.top; r <= span.bottom; ++r) marked[size_t(s)][size_t(newRowOf[size_t(r)])] = true;
+    }
+    QItemSelection moved;
+    for (int s = 0; s < columns.size(); ++s) {
+        const std::vector<bool>& rows = marked[size_t(s)];
+        for (int r = 0; r < rowCount; ++r) {
+            if (!rows[size_t(r)]) continue;
+            const int top = r;
+            while (r + 1 < rowCount && rows[size_t(r) + 1]) ++r;
+            moved.append(QItemSelectionRange(model->index(top, columns[s].first), model->index(r, columns[s].second)));
+        }
+    }
+    return moved;
+}
+
+// A selection model holds what earlier clicks settled apart from the last click's or key's
+// part, which the next Shift+click or Ctrl+drag replaces. `lastToggled` is that last part as
+// the cells it flips over the settled ones: settled, then lastToggled toggled on top, is the
+// selection as shown, and a later click treats it as it would have treated the last part.
+struct SelectionParts {
+    CellSpans settled;
+    CellSpans lastToggled;
+};
+
+SelectionParts selectionParts(QItemSelectionModel* choice, const QAbstractItemModel* model)
+{
+    SelectionParts parts;
+    const QItemSelection whole = choice->selection();
+    if (whole.isEmpty()) return parts;
+    // An empty last part in place of the last one leaves the settled part to be read; the
+    // selection is put back whole after the sort.
+    choice->select(QItemSelection(), QItemSelectionModel::SelectCurrent);
+    const QItemSelection settled = choice->selection();
+    if (settled.isEmpty()) {
+        parts.lastToggled = spansOf(whole);
+        return parts;
+    }
+    parts.settled = spansOf(settled);
+    if (settled == whole) return parts;
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    const auto at = [columns](int r, int c) { return size_t(r) * size_t(columns) + size_t(c); };
+    std::vector<unsigned char> flipped(size_t(rows) * size_t(columns), 0);
+    for (const CellSpans& s : {spansOf(whole), parts.settled})
+        for (const CellSpan& span : s)
+            for (int r = span.top; r <= span.bottom; ++r)
+                for (int c = span.left; c <= span.right; ++c) flipped[at(r, c)] ^= 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (!flipped[at(r, c)]) continue;
+            const int left = c;
+            while (c + 1 < columns && flipped[at(r, c + 1)]) ++c;
+            parts.lastToggled.append({r, r, left, c});
+        }
+    return parts;
+}
+
 // Only a model itself may move its persistent indexes, as its own sort does. This sort moves a
 // view's contents from outside, so it names the two protected calls through a class of ours
 // that makes them public; the member pointers are the base class's own.
@@ -202,8 +291,13 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
     // The rows stay and their contents move, so everything that points at a row (the selection
     // in both its parts, the current cell, the anchor a Shift+click extends from, a dragged row
     // height) would stay on the row numbers and 修改 or 删除 would take other records. It is
-    // taken along as Qt's own sort does: a vertical layout change moving the model's
-    // persistent indexes.
+    // taken along as Qt's own sort does, by a vertical layout change that moves the model's
+    // persistent indexes. The selection goes aside meanwhile and comes back by ranges: kept
+    // as persistent indexes, tens of thousands of chosen rows would cost more than the sort.
+    QItemSelectionModel* choice = table->selectionModel();
+    const SelectionParts chosen = selectionParts(choice, model);
+    if (!chosen.settled.isEmpty() || !chosen.lastToggled.isEmpty())
+        choice->select(QItemSelection(), QItemSelectionModel::Clear);
     Q_EMIT model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QVector<int> order;
     {
@@ -271,6 +365,10 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
     changePersistentIndexes(model, from, to);
     Q_EMIT model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT model->dataChanged(model->index(0, 0), model->index(rowCount - 1, columnCount - 1));
+    if (!chosen.settled.isEmpty())
+        choice->select(movedSelection(chosen.settled, newRowOf, model), QItemSelectionModel::Select);
+    if (!chosen.lastToggled.isEmpty())
+        choice->select(movedSelection(chosen.lastToggled, newRowOf, model), QItemSelectionModel::Toggle);
     if (selfSorting) table->setSortingEnabled(true);
 }
 
