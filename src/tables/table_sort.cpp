@@ -365,9 +365,10 @@ void xsk_sort(QTableWidget* table, const QVector<int>& int_col, int col_index, i
     changePersistentIndexes(model, from, to);
     Q_EMIT model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT model->dataChanged(model->index(0, 0), model->index(rowCount - 1, columnCount - 1));
+    // A select settles the part before it, so the last part's, empty too, always follows.
     if (!chosen.settled.isEmpty())
         choice->select(movedSelection(chosen.settled, newRowOf, model), QItemSelectionModel::Select);
-    if (!chosen.lastToggled.isEmpty())
+    if (!chosen.settled.isEmpty() || !chosen.lastToggled.isEmpty())
         choice->select(movedSelection(chosen.lastToggled, newRowOf, model), QItemSelectionModel::Toggle);
     if (selfSorting) table->setSortingEnabled(true);
 }
