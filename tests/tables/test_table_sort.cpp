@@ -331,6 +331,19 @@ TEST(XskSort, CtrlAndShiftClicksChooseAfterASortAsWithoutIt)
     }
 }
 
+TEST(XskSort, ARowHeightTheUserDraggedGoesWithItsRecord)
+{
+    auto t = tableOf({{"3", "c"}, {"1", "a"}, {"2", "b"}}, 2);
+    QHeaderView* heights = t->verticalHeader();
+    const int normal = heights->defaultSectionSize();
+    heights->resizeSection(0, normal + 25);  // c
+    int counter = 0;
+    kiv::xsk_sort(t.get(), {0}, 0, counter, false);
+    ASSERT_EQ(columnTexts(*t, 1), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(heights->sectionSize(2), normal + 25);
+    EXPECT_EQ(heights->sectionSize(0), normal);
+}
+
 TEST(XskSort, EmptyTableOnlyCountsAndMissingItemsReadAsEmpty)
 {
     QTableWidget empty(0, 3);
