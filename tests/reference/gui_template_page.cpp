@@ -2,6 +2,7 @@
 #include "main_window/mykiv.h"
 
 #include "scripted_dialogs.h"
+#include "stored_templates.h"
 #include "test_paths.h"
 
 #include "tables/kiv_w.h"
@@ -21,16 +22,7 @@ namespace {
 
 QStringList templateRow(const QString& name, const QString& date = "30,40")
 {
-    QStringList row;
-    for (const QString& f : kiv::TEMPLATE_FIELDS) {
-        if (f == "票据名称") row << name;
-        else if (f == "金额栏数") row << "1";
-        else if (f == "整体边距") row << "0,0";
-        else if (f == "日期") row << date;
-        else if (f == "分" || f == "角") row << "5,5";
-        else row << "";
-    }
-    return row;
+    return kivtest::validTemplateRow(name, date);
 }
 
 class TemplatePage : public ::testing::Test {

@@ -10,6 +10,22 @@
 
 namespace kivtest {
 
+// A template that passes every template rule: one digit box, its two boxes and the date
+// placed, every other field empty.
+inline QStringList validTemplateRow(const QString& name, const QString& date = QStringLiteral("30,40"))
+{
+    QStringList row;
+    for (const QString& f : kiv::TEMPLATE_FIELDS) {
+        if (f == QStringLiteral("票据名称")) row << name;
+        else if (f == QStringLiteral("金额栏数")) row << QStringLiteral("1");
+        else if (f == QStringLiteral("整体边距")) row << QStringLiteral("0,0");
+        else if (f == QStringLiteral("日期")) row << date;
+        else if (f == QStringLiteral("分") || f == QStringLiteral("角")) row << QStringLiteral("5,5");
+        else row << QString();
+    }
+    return row;
+}
+
 inline void storeTemplates(const QStringList& names)
 {
     QVector<QStringList> rows;

@@ -46,18 +46,11 @@ StoredTable stored(const QString& file)
     return out;
 }
 
+// With 年 placed too, beside 日期, where the Right key goes.
 QStringList templateRow(const QString& name)
 {
-    QStringList row;
-    for (const QString& f : kiv::TEMPLATE_FIELDS) {
-        if (f == "票据名称") row << name;
-        else if (f == "金额栏数") row << "1";
-        else if (f == "整体边距") row << "0,0";
-        else if (f == "日期") row << "30,40";
-        else if (f == "年") row << "50,60";
-        else if (f == "分" || f == "角") row << "5,5";
-        else row << "";
-    }
+    QStringList row = kivtest::validTemplateRow(name);
+    row[kiv::TEMPLATE_FIELDS.indexOf("年")] = "50,60";
     return row;
 }
 
